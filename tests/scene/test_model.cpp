@@ -19,9 +19,9 @@ TEST(TagList, FirstPairWinsAndAbsentTakesDefault) {
     EXPECT_EQ(ZELT_TagToPtr<int>(ZELT_GetTagData(B, 0, more)), &x);
 }
 
-static uint32_t Echo(ZELT_Hook* hook, void* object, void* message) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hook->h_Data)) +
-           (object ? 100u : 0u) + (message ? 1000u : 0u);
+static uintptr_t Echo(ZELT_Hook* hook, void* object, void* message) {
+    return reinterpret_cast<uintptr_t>(hook->h_Data) + (object ? 100u : 0u) +
+           (message ? 1000u : 0u);
 }
 
 TEST(Hook, CallPassesArgumentsAndNullAnswersZero) {
