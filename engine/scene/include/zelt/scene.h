@@ -253,8 +253,8 @@ struct ZELT_Scene {
 extern int32_t ZELT_FillColor;
 extern int32_t ZELT_WireColor;
 
-// Shows vertex set `frame` of a morph object: re-points Vertices and every face corner.
-// The frame must be below MorphFrameCount.
+// Shows vertex set `frame` of a morph object: re-points Vertices and every face corner. A frame
+// at or past MorphFrameCount, or a set that was never loaded, changes nothing.
 void ZELT_SetMorphObjectSequence(ZELT_Entity* morph, uint32_t frame);
 
 // BackColorIndex = pen of `palette` nearest to BackColor (ZELT_FastFitBestPen), masked to 8
