@@ -76,6 +76,8 @@ struct MapServer {
     }
 };
 
+// A 256-colour palette with an octree: a grey ramp with pure red at pen 10 and white at 200
+// (the octree never answers the last pen, also white).
 struct Palette {
     ZELT_Palette* pal = nullptr;
     Palette() {
