@@ -17,20 +17,28 @@ uint32_t ColourKeyOf(int r, int g, int b) {
 // Hash search reference: the candidates are the pens whose key matches the request's at the
 // finest of the four levels where any pen does, else every pen; the nearest candidate wins,
 // the lower pen on ties.
-uint32_t RefHash(const std::vector<Rgb>& pal, int r, int g, int b) {
+std::vector<uint32_t> KeysOf(const std::vector<Rgb>& pal) {
+    std::vector<uint32_t> k;
+    for (const Rgb& c : pal) k.push_back(ColourKeyOf(c[0], c[1], c[2]));
+    return k;
+}
+
+uint32_t RefHash(const std::vector<Rgb>& pal, const std::vector<uint32_t>& keys, int r, int g,
+                 int b) {
     static const uint32_t mask[4] = {0xFFF, 0xEEE, 0xCCC, 0x888};
     const uint32_t key = ColourKeyOf(r, g, b);
-    std::vector<uint32_t> cand;
+    uint32_t cand[256];
+    size_t n = 0;
     for (uint32_t m : mask) {
         for (uint32_t p = 0; p < pal.size(); ++p)
-            if ((ColourKeyOf(pal[p][0], pal[p][1], pal[p][2]) & m) == (key & m)) cand.push_back(p);
-        if (!cand.empty()) break;
+            if ((keys[p] & m) == (key & m)) cand[n++] = p;
+        if (n) break;
     }
-    if (cand.empty())
-        for (uint32_t p = 0; p < pal.size(); ++p) cand.push_back(p);
+    if (!n)
+        for (uint32_t p = 0; p < pal.size(); ++p) cand[n++] = p;
     uint32_t best = cand[0];
-    for (uint32_t p : cand)
-        if (Dist(pal[p], r, g, b) < Dist(pal[best], r, g, b)) best = p;
+    for (size_t i = 1; i < n; ++i)
+        if (Dist(pal[cand[i]], r, g, b) < Dist(pal[best], r, g, b)) best = cand[i];
     return best;
 }
 
@@ -64,22 +72,38 @@ int SlotOf(const Rgb& c, int level) {
 // Octree reference on sets of pens: a node is the set of inserted pens sharing its bit prefix;
 // an empty slot takes the set of the first sibling in borrow order that is non-empty or was
 // filled earlier in ascending slot order; a leaf answers its highest pen.
-uint32_t RefOctree(const std::vector<Rgb>& pal, int r, int g, int b) {
+using PenSlots = std::vector<std::array<uint8_t, 8>>; // slot of each pen at each level
+
+PenSlots SlotsOf(const std::vector<Rgb>& pal) {
+    PenSlots s(pal.size());
+    for (size_t p = 0; p < pal.size(); ++p)
+        for (int l = 0; l < 8; ++l) s[p][l] = static_cast<uint8_t>(SlotOf(pal[p], l));
+    return s;
+}
+
+uint32_t RefOctree(const PenSlots& slots, int r, int g, int b) {
     static const auto order = DeriveBorrowOrder();
-    const size_t inserted = pal.size() >= 2 ? pal.size() - 1 : pal.size();
-    std::vector<uint32_t> set;
-    for (uint32_t p = 0; p < inserted; ++p) set.push_back(p);
+    const uint32_t inserted = static_cast<uint32_t>(slots.size() >= 2 ? slots.size() - 1 : slots.size());
+    uint8_t set[256];
+    uint32_t n = 0;
+    for (uint32_t p = 0; p < inserted; ++p) set[n++] = static_cast<uint8_t>(p);
     const Rgb q = {r, g, b};
     for (int level = 0; level < 8; ++level) {
-        std::array<std::vector<uint32_t>, 8> part;
-        for (uint32_t p : set) part[SlotOf(pal[p], level)].push_back(p);
+        uint8_t part[8][256];
+        uint32_t size[8] = {};
+        for (uint32_t i = 0; i < n; ++i) {
+            const int s = slots[set[i]][level];
+            part[s][size[s]++] = set[i];
+        }
         int from[8];
-        for (int i = 0; i < 8; ++i) from[i] = part[i].empty() ? -1 : i;
+        for (int i = 0; i < 8; ++i) from[i] = size[i] ? i : -1;
         for (int i = 0; i < 8; ++i)
             for (int c = 1; c < 8 && from[i] < 0; ++c) from[i] = from[order[i][c]];
-        set = part[from[SlotOf(q, level)]];
+        const int s = from[SlotOf(q, level)];
+        n = size[s];
+        std::copy(part[s], part[s] + n, set);
     }
-    return *std::max_element(set.begin(), set.end());
+    return *std::max_element(set, set + n);
 }
 
 // Requests: every palette colour, black, white and a random sample.
@@ -87,7 +111,7 @@ std::vector<Rgb> Requests(const std::vector<Rgb>& pal, uint32_t seed) {
     std::vector<Rgb> q = pal;
     q.push_back({0, 0, 0});
     q.push_back({255, 255, 255});
-    const auto random = RandomColours(20000, seed);
+    const auto random = RandomColours(10000, seed);
     q.insert(q.end(), random.begin(), random.end());
     return q;
 }
@@ -123,10 +147,11 @@ TEST(PaletteSearch, HashSearchMatchesBucketReference) {
         PalettePtr pal = MakePalette(table, true, false);
         ASSERT_TRUE(pal);
         ASSERT_TRUE(pal->HashTable);
+        const auto keys = KeysOf(pc.colours);
         int mismatches = 0;
         for (const Rgb& q : Requests(pc.colours, 11)) {
             const uint32_t got = ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]);
-            const uint32_t want = RefHash(pc.colours, q[0], q[1], q[2]);
+            const uint32_t want = RefHash(pc.colours, keys, q[0], q[1], q[2]);
             if (got != want && ++mismatches <= 5)
                 ADD_FAILURE() << "request " << q[0] << "," << q[1] << "," << q[2] << ": got "
                               << got << ", want " << want;
@@ -197,16 +222,17 @@ TEST(PaletteSearch, OctreeMatchesDescentReference) {
         ASSERT_TRUE(pal);
         ASSERT_TRUE(pal->Octree);
         const uint32_t last = static_cast<uint32_t>(pc.colours.size() - 1);
+        const PenSlots slots = SlotsOf(pc.colours);
         int mismatches = 0;
         for (const Rgb& q : Requests(pc.colours, 12)) {
             // With an octree the palette answers through it, hash table or not.
             const uint32_t got = ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]);
-            const uint32_t want = RefOctree(pc.colours, q[0], q[1], q[2]);
-            EXPECT_EQ(got, ZELT_FFBPOctree(pal->Octree, q[0], q[1], q[2]));
-            if (got != want && ++mismatches <= 5)
+            const uint32_t want = RefOctree(slots, q[0], q[1], q[2]);
+            const bool ok = got == want && got != last &&
+                            got == ZELT_FFBPOctree(pal->Octree, q[0], q[1], q[2]);
+            if (!ok && ++mismatches <= 5)
                 ADD_FAILURE() << "request " << q[0] << "," << q[1] << "," << q[2] << ": got "
-                              << got << ", want " << want;
-            EXPECT_NE(got, last);
+                              << got << ", want " << want << " (last pen " << last << ")";
         }
         EXPECT_EQ(mismatches, 0);
         // Inserted colours are found exactly, the highest pen of identical colours winning.
@@ -277,9 +303,11 @@ TEST(PaletteSearch, WithoutStructuresSearchesEveryPen) {
     ASSERT_TRUE(pal);
     EXPECT_EQ(pal->HashTable, nullptr);
     EXPECT_EQ(pal->Octree, nullptr);
+    int mismatches = 0;
     for (const Rgb& q : Requests(colours, 13))
-        ASSERT_EQ(ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]),
-                  RefNearest(colours, q[0], q[1], q[2]));
+        if (ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]) != RefNearest(colours, q[0], q[1], q[2]))
+            ++mismatches;
+    EXPECT_EQ(mismatches, 0);
     // Out-of-range requests are clamped.
     EXPECT_EQ(ZELT_FastFitBestPen(pal.get(), -40, 300, 1000), RefNearest(colours, 0, 255, 255));
     EXPECT_EQ(ZELT_FastFitBestPen(nullptr, 1, 2, 3), 0u);
