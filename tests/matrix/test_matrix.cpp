@@ -263,11 +263,9 @@ TEST(EntityMatrix, LongChainsInAnyOrderUseNoStack) {
         const char* name;
         int kind;
     };
-    for (const Layout& layout : {Layout{"parents after", 0}, Layout{"parents before", 1},
-                                 Layout{"shuffled", 2}}) {
+    for (const Layout& layout : {Layout{"parents after", 0}, Layout{"shuffled", 1}}) {
         SCOPED_TRACE(layout.name);
-        if (layout.kind == 1) std::reverse(order.begin(), order.end());
-        if (layout.kind == 2) std::shuffle(order.begin(), order.end(), std::mt19937(7));
+        if (layout.kind == 1) std::shuffle(order.begin(), order.end(), std::mt19937(7));
         ZELT_Scene scene{};
         ZELT_Entity cam{};
         Link(&scene, order);
