@@ -118,21 +118,21 @@ void FreePending(Loader& L) {
 ZELT_Map* LoadMapChunk(Loader& L, const uint8_t* p, uint32_t size, int32_t type) {
     char* name = CopyString(p, size);
     if (!name) return nullptr;
-    ZELT_Map* map = ZELT_GetMap(L.scene, name);
+    ZELT_Map* map = ZELT_GetMap(L.scene, name, nullptr);
     if (!map) {
         ZELT_TagItem tags[6];
         int n = 0;
-        tags[n++] = {ZELT_LM_NAME, ZELT_TagPtr(name)};
+        tags[n++] = {ZELT_MAP_NAME, ZELT_TagPtr(name)};
         if (L.hook) {
             uint32_t length = 0;
             uintptr_t image = ZELT_CallHook(L.hook, name, &length);
             if (image) {
-                tags[n++] = {ZELT_LM_MEMORY, image};
-                if (length) tags[n++] = {ZELT_LM_LENGTH, length};
+                tags[n++] = {ZELT_MAP_DATA, image};
+                if (length) tags[n++] = {ZELT_MAP_DATASIZE, length};
             }
         }
-        tags[n++] = {ZELT_LM_SCENE, ZELT_TagPtr(L.scene)};
-        tags[n++] = {ZELT_LM_TYPE, ZELT_TagInt(type)};
+        tags[n++] = {ZELT_MAP_SCENE, ZELT_TagPtr(L.scene)};
+        tags[n++] = {ZELT_MAP_TYPE, ZELT_TagInt(type)};
         tags[n] = {ZELT_TAG_DONE, 0};
         map = ZELT_LoadMap(tags);
     }
