@@ -169,6 +169,81 @@ TEST(EntityFrame, NeutralSplineOnEvenKeysIsCatmullRom) {
     }
 }
 
+TEST(EntityFrame, NeutralSplineKeepsSteadyMotionOnUnevenKeys) {
+    // Keys on a straight line in time, unevenly spaced: with the tangents scaled to the key
+    // spacing the curve is that line, with no surge or stall at the keys.
+    const uint32_t times[] = {0, 400, 500, 2500, 2600, 6000, 9000};
+    const Channels rate = {3, -7, 11, 1, -2, 5}; // units per tick, per channel
+    std::vector<KeySpec> specs;
+    for (uint32_t t : times) {
+        Channels v;
+        for (int c = 0; c < 6; ++c) v[c] = rate[c] * static_cast<int32_t>(t) - 1000;
+        specs.push_back({t, v});
+    }
+    Track track(specs);
+    for (uint32_t t = 0; t <= 9000; t += 13) {
+        const Channels got = track.At(t);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_NEAR(got[c], rate[c] * static_cast<double>(t) - 1000, 1.05)
+                << "t " << t << " channel " << c;
+    }
+}
+
+// Kochanek-Bartels segment from p1 to p2 in the textbook form: source and destination tangents
+// with the spacing adjustment 2·T12 / (T01 + T12) and 2·T12 / (T12 + T23), and the cubic Hermite
+// basis on the end points.
+struct TCB {
+    double t, c, b;
+};
+static double KochanekBartels(const double p[4], const double time[4], TCB k1, TCB k2, double s) {
+    const double t01 = time[1] - time[0], t12 = time[2] - time[1], t23 = time[3] - time[2];
+    const double source = ((1 - k1.t) * (1 + k1.c) * (1 + k1.b) / 2 * (p[1] - p[0]) +
+                           (1 - k1.t) * (1 - k1.c) * (1 - k1.b) / 2 * (p[2] - p[1])) *
+                          (2 * t12 / (t01 + t12));
+    const double dest = ((1 - k2.t) * (1 - k2.c) * (1 + k2.b) / 2 * (p[2] - p[1]) +
+                         (1 - k2.t) * (1 + k2.c) * (1 - k2.b) / 2 * (p[3] - p[2])) *
+                        (2 * t12 / (t12 + t23));
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * p[1] + (-2 * s3 + 3 * s2) * p[2] + (s3 - 2 * s2 + s) * source +
+           (s3 - s2) * dest;
+}
+
+TEST(EntityFrame, SplineMatchesTheKochanekBartelsReference) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> param(-1.0f, 1.0f);
+    std::uniform_int_distribution<uint32_t> gap(200, 3000);
+    std::vector<KeySpec> specs;
+    uint32_t time = 1000;
+    for (int i = 0; i < 10; ++i) {
+        specs.push_back({time, RandomChannels(rng, 20000), 0, param(rng), param(rng), param(rng)});
+        time += gap(rng);
+    }
+    // Single parameters at their limits, so that a misplaced sign in any weight shows.
+    specs[2].bias = 1.0f;
+    specs[3].continuity = -1.0f;
+    specs[4].tension = -1.0f;
+    specs[5].bias = -1.0f;
+    specs[6].continuity = 1.0f;
+    Track track(specs);
+    for (size_t seg = 1; seg + 2 < specs.size(); ++seg) {
+        const KeySpec& a = specs[seg];
+        const KeySpec& b = specs[seg + 1];
+        const double times[4] = {double(specs[seg - 1].time), double(a.time), double(b.time),
+                                 double(specs[seg + 2].time)};
+        const TCB ka{a.tension, a.continuity, a.bias}, kb{b.tension, b.continuity, b.bias};
+        for (uint32_t t = a.time; t < b.time; t += 41) {
+            const Channels got = track.At(t);
+            for (int c = 0; c < 6; ++c) {
+                const double p[4] = {double(specs[seg - 1].v[c]), double(a.v[c]), double(b.v[c]),
+                                     double(specs[seg + 2].v[c])};
+                const double s = double(t - a.time) / (b.time - a.time);
+                EXPECT_NEAR(got[c], KochanekBartels(p, times, ka, kb, s), 1.1)
+                    << "segment " << seg << " t " << t << " channel " << c;
+            }
+        }
+    }
+}
+
 TEST(EntityFrame, FullTensionGivesZeroTangents) {
     // Tension 1 zeroes every weight, whatever continuity and bias say: each segment eases out of
     // one key and into the next along 3s^2 - 2s^3, unaffected by the neighbours or the spacing.
