@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t kEntities = 200;
 constexpr uint32_t kKeys = 12;
-constexpr uint32_t kSpan = 709379; // one second between keys
+constexpr uint32_t kSpan = 709379;  // one second between keys
 constexpr uint32_t kMorphEvery = 8; // one entity in eight is a morph object
 
 // Every record lives in vectors sized up front, so the pointers between them stay valid.

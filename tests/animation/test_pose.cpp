@@ -56,10 +56,14 @@ struct Track {
     }
 };
 
-Channels Same(int32_t x) { return {x, x, x, x, x, x}; }
+Channels Same(int32_t x) {
+    return {x, x, x, x, x, x};
+}
 
 // Values of a key in every channel, different per channel.
-Channels Spread(int32_t x) { return {x, -x, 2 * x, x / 3, -2 * x, x + 7}; }
+Channels Spread(int32_t x) {
+    return {x, -x, 2 * x, x / 3, -2 * x, x + 7};
+}
 
 // Six independent random channel values in [-range, range].
 Channels RandomChannels(std::mt19937& rng, int32_t range) {
@@ -84,10 +88,14 @@ TEST(EntityFrame, LinearSegmentsAndHeldEnds) {
         {"before the first key", {{10, Same(-40), L}, {20, Same(1000), L}}, 5, -40},
         {"a truncated fraction", {{0, Same(0), L}, {3, Same(-1000), L}}, 1, -333},
         // The difference is taken modulo 2^32: the short way across the 32-bit wrap.
-        {"across the 32-bit wrap", {{0, Same(INT32_MAX - 100), L}, {2, Same(INT32_MIN + 100), L}},
-         1, INT32_MAX},
-        {"spans of large times", {{4000000000u, Same(0), L}, {4000000400u, Same(400), L}},
-         4000000100u, 100},
+        {"across the 32-bit wrap",
+         {{0, Same(INT32_MAX - 100), L}, {2, Same(INT32_MIN + 100), L}},
+         1,
+         INT32_MAX},
+        {"spans of large times",
+         {{4000000000u, Same(0), L}, {4000000400u, Same(400), L}},
+         4000000100u,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +159,8 @@ TEST(EntityFrame, NeutralSplineOnEvenKeysIsCatmullRom) {
     std::mt19937 rng(1234);
     constexpr uint32_t kStart = 5000, kSpan = 1000;
     std::vector<KeySpec> specs;
-    for (uint32_t i = 0; i < 8; ++i) specs.push_back({kStart + i * kSpan, RandomChannels(rng, 20000)});
+    for (uint32_t i = 0; i < 8; ++i)
+        specs.push_back({kStart + i * kSpan, RandomChannels(rng, 20000)});
     Track track(specs);
     // Interior segments: both neighbours exist.
     for (size_t seg = 1; seg + 2 < specs.size(); ++seg) {
@@ -289,8 +298,11 @@ TEST(EntityFrame, ExtremeSplineParametersStayInRange) {
     // A curve thrown far outside the 32-bit range saturates rather than converting an
     // out-of-range float; NaN parameters leave the earlier key's value.
     const float nan = std::nanf("");
-    Track wild({{0, Same(0)}, {10, Same(INT32_MAX), 0, -1e30f, 0, 0}, {20, Same(INT32_MIN)},
-                {30, Same(5), 0, nan, nan, nan}, {40, Same(9)}});
+    Track wild({{0, Same(0)},
+                {10, Same(INT32_MAX), 0, -1e30f, 0, 0},
+                {20, Same(INT32_MIN)},
+                {30, Same(5), 0, nan, nan, nan},
+                {40, Same(9)}});
     for (uint32_t t = 0; t <= 40; ++t) wild.At(t);
     EXPECT_EQ(wild.At(5), Same(INT32_MIN)); // the incoming tangent overflows to -infinity
     EXPECT_EQ(wild.At(35), Same(5));
@@ -466,8 +478,9 @@ TEST(KeyQueries, EntityNeighbours) {
         uint32_t t;
         int next, previous;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{100, 1, 0}, Case{150, 1, 0}, Case{200, 2, 0},
-                         Case{201, 2, 1}, Case{300, 2, 1}, Case{301, 2, 2}, Case{UINT32_MAX, 2, 2}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{100, 1, 0}, Case{150, 1, 0}, Case{200, 2, 0}, Case{201, 2, 1},
+          Case{300, 2, 1}, Case{301, 2, 2}, Case{UINT32_MAX, 2, 2}}) {
         SCOPED_TRACE(c.t);
         EXPECT_EQ(ZELT_GetNextEntityKeyFrame(e, c.t), &k[c.next]);
         EXPECT_EQ(ZELT_GetPreviousEntityKeyFrame(e, c.t), &k[c.previous]);
