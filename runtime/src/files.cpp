@@ -12,7 +12,7 @@
 #endif
 
 const void* XpkBase = nullptr;
-ZELT_PtrHook FileHook = {nullptr, nullptr};
+ZELT_Hook FileHook = {nullptr, nullptr};
 uint32_t FileSize = 0;
 char ErrorBuffer[256] = {};
 const char DataLocation[] = ZELT_DATA_LOCATION;
@@ -124,8 +124,8 @@ void* XPK_UnPackFile(const char* name) {
     return plain;
 }
 
-void* LoadFileHook(ZELT_PtrHook* /*hook*/, void* object, void* message) {
+uintptr_t LoadFileHook(ZELT_Hook* /*hook*/, void* object, void* message) {
     void* data = XPK_UnPackFile(static_cast<const char*>(object));
     if (message) *static_cast<uint32_t*>(message) = data ? FileSize : 0;
-    return data;
+    return ZELT_TagPtr(data);
 }

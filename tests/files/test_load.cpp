@@ -93,7 +93,7 @@ TEST(FileHook, LoadsThroughTheHookAndStoresTheLength) {
     std::string name = packedPath;
 
     uint32_t size = 12345;
-    auto* data = static_cast<uint8_t*>(ZELT_CallPtrHook(&FileHook, name.data(), &size));
+    auto* data = ZELT_TagToPtr<uint8_t>(ZELT_CallHook(&FileHook, name.data(), &size));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(size, plain.size());
     EXPECT_EQ(FileSize, plain.size());
@@ -101,14 +101,14 @@ TEST(FileHook, LoadsThroughTheHookAndStoresTheLength) {
     ZELT_FreeVec(data);
 
     // Called as the scene reader may: null hook argument, null message.
-    data = static_cast<uint8_t*>(LoadFileHook(nullptr, name.data(), nullptr));
+    data = ZELT_TagToPtr<uint8_t>(LoadFileHook(nullptr, name.data(), nullptr));
     ASSERT_NE(data, nullptr);
     ZELT_FreeVec(data);
 
     std::string missing = TmpPath("hook-missing");
     size = 12345;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(ZELT_CallPtrHook(&FileHook, missing.data(), &size), nullptr);
+    EXPECT_EQ(ZELT_CallHook(&FileHook, missing.data(), &size), 0u);
     EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout()), 2);
     EXPECT_EQ(size, 0u);
 

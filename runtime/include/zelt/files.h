@@ -36,7 +36,7 @@ int32_t LoadZELTPrefs(ZELTPrefs* prefs);
 // Set by XPK_Init, cleared by XPK_Close; loading does not depend on it.
 extern const void* XpkBase;
 // Loads through LoadFileHook once XPK_Init has run; hand its address to the scene reader.
-extern ZELT_PtrHook FileHook;
+extern ZELT_Hook FileHook;
 // Plain length in bytes of the file the last XPK_UnPackFile loaded; 0 after a failed load.
 extern uint32_t FileSize;
 // Text of the last loading fault (also printed), 0-terminated; room for a long path.
@@ -58,9 +58,9 @@ void XPK_Close();
 [[nodiscard]] void* XPK_UnPackFile(const char* name);
 
 // File hook entry: object is the file name (const char*); message is null or a uint32_t* that
-// receives the plain length (0 on failure). Returns what XPK_UnPackFile returns for the name;
-// the hook argument is not used.
-[[nodiscard]] void* LoadFileHook(ZELT_PtrHook* hook, void* object, void* message);
+// receives the plain length (0 on failure). Returns the address of what XPK_UnPackFile returns
+// for the name (0 on failure); the hook argument is not used.
+[[nodiscard]] uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message);
 
 // ---------------------------------------------------------------------------------------------
 // Byte and string routines. Null pointers are treated as empty strings or make the call do

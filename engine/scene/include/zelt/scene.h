@@ -48,19 +48,6 @@ struct ZELT_Hook {
 // Calls the hook; a null hook or entry answers 0.
 uintptr_t ZELT_CallHook(ZELT_Hook* hook, void* object, void* message);
 
-// Hooks whose result is a pointer (the file hooks that load the files a scene names): the same
-// record and call, with an entry that returns the pointer, which a 32-bit result cannot hold.
-struct ZELT_PtrHook;
-using ZELT_PtrHookEntry = void* (*)(ZELT_PtrHook* hook, void* object, void* message);
-struct ZELT_PtrHook {
-    ZELT_PtrHookEntry h_Entry;
-    void* h_Data;
-};
-// Calls the hook; a null hook or entry answers null.
-inline void* ZELT_CallPtrHook(ZELT_PtrHook* hook, void* object, void* message) {
-    return hook && hook->h_Entry ? hook->h_Entry(hook, object, message) : nullptr;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The engine's allocator. Every engine allocation goes through this pair so that tests can make
 // the N-th allocation fail and count the blocks still live.
