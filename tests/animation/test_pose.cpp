@@ -56,10 +56,14 @@ struct Track {
     }
 };
 
-Channels Same(int32_t x) { return {x, x, x, x, x, x}; }
+Channels Same(int32_t x) {
+    return {x, x, x, x, x, x};
+}
 
 // Values of a key in every channel, different per channel.
-Channels Spread(int32_t x) { return {x, -x, 2 * x, x / 3, -2 * x, x + 7}; }
+Channels Spread(int32_t x) {
+    return {x, -x, 2 * x, x / 3, -2 * x, x + 7};
+}
 
 // Six independent random channel values in [-range, range].
 Channels RandomChannels(std::mt19937& rng, int32_t range) {
@@ -84,10 +88,14 @@ TEST(EntityFrame, LinearSegmentsAndHeldEnds) {
         {"before the first key", {{10, Same(-40), L}, {20, Same(1000), L}}, 5, -40},
         {"a truncated fraction", {{0, Same(0), L}, {3, Same(-1000), L}}, 1, -333},
         // The difference is taken modulo 2^32: the short way across the 32-bit wrap.
-        {"across the 32-bit wrap", {{0, Same(INT32_MAX - 100), L}, {2, Same(INT32_MIN + 100), L}},
-         1, INT32_MAX},
-        {"spans of large times", {{4000000000u, Same(0), L}, {4000000400u, Same(400), L}},
-         4000000100u, 100},
+        {"across the 32-bit wrap",
+         {{0, Same(INT32_MAX - 100), L}, {2, Same(INT32_MIN + 100), L}},
+         1,
+         INT32_MAX},
+        {"spans of large times",
+         {{4000000000u, Same(0), L}, {4000000400u, Same(400), L}},
+         4000000100u,
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,7 +159,8 @@ TEST(EntityFrame, NeutralSplineOnEvenKeysIsCatmullRom) {
     std::mt19937 rng(1234);
     constexpr uint32_t kStart = 5000, kSpan = 1000;
     std::vector<KeySpec> specs;
-    for (uint32_t i = 0; i < 8; ++i) specs.push_back({kStart + i * kSpan, RandomChannels(rng, 20000)});
+    for (uint32_t i = 0; i < 8; ++i)
+        specs.push_back({kStart + i * kSpan, RandomChannels(rng, 20000)});
     Track track(specs);
     // Interior segments: both neighbours exist.
     for (size_t seg = 1; seg + 2 < specs.size(); ++seg) {
@@ -164,6 +173,81 @@ TEST(EntityFrame, NeutralSplineOnEvenKeysIsCatmullRom) {
                                                specs[seg + 1].v[c], specs[seg + 2].v[c], s);
                 // Truncation costs less than one unit; single precision a little more.
                 EXPECT_NEAR(got[c], want, 1.05) << "t " << t << " channel " << c;
+            }
+        }
+    }
+}
+
+TEST(EntityFrame, NeutralSplineKeepsSteadyMotionOnUnevenKeys) {
+    // Keys on a straight line in time, unevenly spaced: with the tangents scaled to the key
+    // spacing the curve is that line, with no surge or stall at the keys.
+    const uint32_t times[] = {0, 400, 500, 2500, 2600, 6000, 9000};
+    const Channels rate = {3, -7, 11, 1, -2, 5}; // units per tick, per channel
+    std::vector<KeySpec> specs;
+    for (uint32_t t : times) {
+        Channels v;
+        for (int c = 0; c < 6; ++c) v[c] = rate[c] * static_cast<int32_t>(t) - 1000;
+        specs.push_back({t, v});
+    }
+    Track track(specs);
+    for (uint32_t t = 0; t <= 9000; t += 13) {
+        const Channels got = track.At(t);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_NEAR(got[c], rate[c] * static_cast<double>(t) - 1000, 1.05)
+                << "t " << t << " channel " << c;
+    }
+}
+
+// Kochanek-Bartels segment from p1 to p2 in the textbook form: source and destination tangents
+// with the spacing adjustment 2·T12 / (T01 + T12) and 2·T12 / (T12 + T23), and the cubic Hermite
+// basis on the end points.
+struct TCB {
+    double t, c, b;
+};
+static double KochanekBartels(const double p[4], const double time[4], TCB k1, TCB k2, double s) {
+    const double t01 = time[1] - time[0], t12 = time[2] - time[1], t23 = time[3] - time[2];
+    const double source = ((1 - k1.t) * (1 + k1.c) * (1 + k1.b) / 2 * (p[1] - p[0]) +
+                           (1 - k1.t) * (1 - k1.c) * (1 - k1.b) / 2 * (p[2] - p[1])) *
+                          (2 * t12 / (t01 + t12));
+    const double dest = ((1 - k2.t) * (1 - k2.c) * (1 + k2.b) / 2 * (p[2] - p[1]) +
+                         (1 - k2.t) * (1 + k2.c) * (1 - k2.b) / 2 * (p[3] - p[2])) *
+                        (2 * t12 / (t12 + t23));
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * p[1] + (-2 * s3 + 3 * s2) * p[2] + (s3 - 2 * s2 + s) * source +
+           (s3 - s2) * dest;
+}
+
+TEST(EntityFrame, SplineMatchesTheKochanekBartelsReference) {
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> param(-1.0f, 1.0f);
+    std::uniform_int_distribution<uint32_t> gap(200, 3000);
+    std::vector<KeySpec> specs;
+    uint32_t time = 1000;
+    for (int i = 0; i < 10; ++i) {
+        specs.push_back({time, RandomChannels(rng, 20000), 0, param(rng), param(rng), param(rng)});
+        time += gap(rng);
+    }
+    // Single parameters at their limits, so that a misplaced sign in any weight shows.
+    specs[2].bias = 1.0f;
+    specs[3].continuity = -1.0f;
+    specs[4].tension = -1.0f;
+    specs[5].bias = -1.0f;
+    specs[6].continuity = 1.0f;
+    Track track(specs);
+    for (size_t seg = 1; seg + 2 < specs.size(); ++seg) {
+        const KeySpec& a = specs[seg];
+        const KeySpec& b = specs[seg + 1];
+        const double times[4] = {double(specs[seg - 1].time), double(a.time), double(b.time),
+                                 double(specs[seg + 2].time)};
+        const TCB ka{a.tension, a.continuity, a.bias}, kb{b.tension, b.continuity, b.bias};
+        for (uint32_t t = a.time; t < b.time; t += 41) {
+            const Channels got = track.At(t);
+            for (int c = 0; c < 6; ++c) {
+                const double p[4] = {double(specs[seg - 1].v[c]), double(a.v[c]), double(b.v[c]),
+                                     double(specs[seg + 2].v[c])};
+                const double s = double(t - a.time) / (b.time - a.time);
+                EXPECT_NEAR(got[c], KochanekBartels(p, times, ka, kb, s), 1.1)
+                    << "segment " << seg << " t " << t << " channel " << c;
             }
         }
     }
@@ -214,8 +298,11 @@ TEST(EntityFrame, ExtremeSplineParametersStayInRange) {
     // A curve thrown far outside the 32-bit range saturates rather than converting an
     // out-of-range float; NaN parameters leave the earlier key's value.
     const float nan = std::nanf("");
-    Track wild({{0, Same(0)}, {10, Same(INT32_MAX), 0, -1e30f, 0, 0}, {20, Same(INT32_MIN)},
-                {30, Same(5), 0, nan, nan, nan}, {40, Same(9)}});
+    Track wild({{0, Same(0)},
+                {10, Same(INT32_MAX), 0, -1e30f, 0, 0},
+                {20, Same(INT32_MIN)},
+                {30, Same(5), 0, nan, nan, nan},
+                {40, Same(9)}});
     for (uint32_t t = 0; t <= 40; ++t) wild.At(t);
     EXPECT_EQ(wild.At(5), Same(INT32_MIN)); // the incoming tangent overflows to -infinity
     EXPECT_EQ(wild.At(35), Same(5));
@@ -391,8 +478,9 @@ TEST(KeyQueries, EntityNeighbours) {
         uint32_t t;
         int next, previous;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{100, 1, 0}, Case{150, 1, 0}, Case{200, 2, 0},
-                         Case{201, 2, 1}, Case{300, 2, 1}, Case{301, 2, 2}, Case{UINT32_MAX, 2, 2}}) {
+    for (const Case c :
+         {Case{0, 0, 0}, Case{100, 1, 0}, Case{150, 1, 0}, Case{200, 2, 0}, Case{201, 2, 1},
+          Case{300, 2, 1}, Case{301, 2, 2}, Case{UINT32_MAX, 2, 2}}) {
         SCOPED_TRACE(c.t);
         EXPECT_EQ(ZELT_GetNextEntityKeyFrame(e, c.t), &k[c.next]);
         EXPECT_EQ(ZELT_GetPreviousEntityKeyFrame(e, c.t), &k[c.previous]);

@@ -50,7 +50,9 @@ int32_t Diff(int32_t to, int32_t from) {
 int32_t Add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
-float Span(uint32_t from, uint32_t to) { return static_cast<float>(to - from); }
+float Span(uint32_t from, uint32_t to) {
+    return static_cast<float>(to - from);
+}
 
 // Truncation toward zero. A curve thrown far out by extreme spline parameters saturates instead
 // of leaving the 32-bit range, and a NaN (spline parameters that are not numbers) adds nothing.
