@@ -64,7 +64,7 @@ void RemoveTimer() {
     TimerHook.h_Entry = nullptr;
 }
 
-uint32_t TimerHookFunc(ZELT_Hook*, void*, void*) { return ReadCounter().lo; }
+uintptr_t TimerHookFunc(ZELT_Hook*, void*, void*) { return ReadCounter().lo; }
 
 void FrameEvent() {
     if (!Timer) return;

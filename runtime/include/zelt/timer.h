@@ -36,7 +36,7 @@ extern char InfoText[40];  // text of the frame-rate bar, without a terminating 
 // Stops the timer; copes with a partly started one and with none.
 void RemoveTimer();
 // Hook entry (arguments ignored): the low word of the counter now.
-uint32_t TimerHookFunc(ZELT_Hook* hook, void* object, void* message);
+uintptr_t TimerHookFunc(ZELT_Hook* hook, void* object, void* message);
 // Measures the frame that just ended: frame ticks since the previous call; the frame rate
 // follows unless the duration is 0. Does nothing without a timer.
 void FrameEvent();
