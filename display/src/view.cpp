@@ -194,8 +194,13 @@ void ZELT_C2P(ZELT_DView* view) {
     ClearRows(target, 0, view->YOffset - 1);
     ClearRows(target, view->YOffset + h, screen_h - 1);
     if (!CyberGraphXFlag) {
-        for (int32_t i = 0; i < h; i++)
-            C2PLineSIMD(view->YOffset + i, xv->ChunkyBuffer + size_t(i) * size_t(w), target, w / 32);
+        if (w % 32 == 0 && target->BytesPerRow * 8 == w) {
+            // Rows follow each other without a gap in the frame and in the planes: one run.
+            C2PLineSIMD(view->YOffset, xv->ChunkyBuffer, target, w / 32 * h);
+        } else {
+            for (int32_t i = 0; i < h; i++)
+                C2PLineSIMD(view->YOffset + i, xv->ChunkyBuffer + size_t(i) * size_t(w), target, w / 32);
+        }
     } else {
         WritePixelArray8(view->RastPort, 0, view->YOffset, view->Width - 1,
                          view->YOffset + view->Height - 1, xv->ChunkyBuffer, &TmpRastPort);

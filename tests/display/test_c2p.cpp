@@ -64,15 +64,25 @@ TEST(C2P, BothConvertersMatchTheBitByBitReference) {
         for (int kind = 0; kind < 4; kind++) {
             SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " " << kinds[kind]);
             std::vector<uint8_t> pens = Pattern(kind, s.w, s.h);
-            Planes want(s.w, s.h), ref(s.w, s.h), simd(s.w, s.h);
+            Planes want(s.w, s.h), ref(s.w, s.h);
             // Only whole groups of 32 are converted: the rest of the row keeps its bytes.
             Reference(pens, want, s.w / 32 * 32);
             Convert(ppc_c2p_line, pens, ref);
-            Convert(C2PLineSIMD, pens, simd);
-            for (int p = 0; p < 8; p++) {
-                EXPECT_TRUE(ref.data[p] == want.data[p]) << "reference, plane " << p;
-                EXPECT_TRUE(simd.data[p] == want.data[p]) << C2PLineSIMDKind() << ", plane " << p;
+            for (int p = 0; p < 8; p++) EXPECT_TRUE(ref.data[p] == want.data[p]) << "reference, plane " << p;
+            // Every vector converter the processor has, by rows and as one run of the frame.
+            for (const char* vec : {"sse2", "avx2"}) {
+                if (!C2PLineSIMDSelect(vec)) continue;
+                Planes simd(s.w, s.h), run(s.w, s.h);
+                Convert(C2PLineSIMD, pens, simd);
+                if (s.w % 32 == 0) C2PLineSIMD(0, pens.data(), &run.bm, s.w / 32 * s.h);
+                for (int p = 0; p < 8; p++) {
+                    EXPECT_TRUE(simd.data[p] == want.data[p]) << vec << ", plane " << p;
+                    if (s.w % 32 == 0) {
+                        EXPECT_TRUE(run.data[p] == want.data[p]) << vec << " run, plane " << p;
+                    }
+                }
             }
+            C2PLineSIMDSelect("avx2");
         }
     }
 }

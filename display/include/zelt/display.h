@@ -87,6 +87,9 @@ void ppc_c2p_line(int32_t row, const uint8_t* chunky, PlatBitMap* bm, int32_t gr
 void C2PLineSIMD(int32_t row, const uint8_t* chunky, PlatBitMap* bm, int32_t groups);
 // Name of the vector converter in use: "avx2", "sse2" or "scalar".
 const char* C2PLineSIMDKind();
+// Chooses a lesser converter ("sse2", "scalar") or the best again ("avx2"); false when the
+// processor lacks it. For tests and benchmarks.
+bool C2PLineSIMDSelect(const char* kind);
 
 // ---------------------------------------------------------------------------------------------
 // Palette fades. Tables are LoadRGB32 tables (header count << 16, 3 words per colour with the
