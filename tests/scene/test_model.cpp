@@ -19,9 +19,9 @@ TEST(TagList, FirstPairWinsAndAbsentTakesDefault) {
     EXPECT_EQ(ZELT_TagToPtr<int>(ZELT_GetTagData(B, 0, more)), &x);
 }
 
-static uint32_t Echo(ZELT_Hook* hook, void* object, void* message) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hook->h_Data)) +
-           (object ? 100u : 0u) + (message ? 1000u : 0u);
+static uintptr_t Echo(ZELT_Hook* hook, void* object, void* message) {
+    return reinterpret_cast<uintptr_t>(hook->h_Data) + (object ? 100u : 0u) +
+           (message ? 1000u : 0u);
 }
 
 TEST(Hook, CallPassesArgumentsAndNullAnswersZero) {
@@ -77,4 +77,11 @@ TEST(Morph, SelectingAFrameRepointsEveryCorner) {
     for (int f = 0; f < 2; ++f)
         for (int k = 0; k < 3; ++k)
             EXPECT_EQ(faces[f].Corner[k], table[2] + indices[3 * f + k]) << f << "," << k;
+
+    // Out of range or missing sets keep the current frame.
+    ZELT_SetMorphObjectSequence(&m, kFrames);
+    table[0] = nullptr;
+    ZELT_SetMorphObjectSequence(&m, 0);
+    EXPECT_EQ(m.MorphFrame, 2u);
+    EXPECT_EQ(faces[0].Corner[0], table[2] + indices[0]);
 }

@@ -13,7 +13,7 @@ uintptr_t ZELT_GetTagData(uint32_t tag, uintptr_t def, const ZELT_TagItem* tags)
     return t ? t->ti_Data : def;
 }
 
-uint32_t ZELT_CallHook(ZELT_Hook* hook, void* object, void* message) {
+uintptr_t ZELT_CallHook(ZELT_Hook* hook, void* object, void* message) {
     if (!hook || !hook->h_Entry) return 0;
     return hook->h_Entry(hook, object, message);
 }

@@ -35,16 +35,18 @@ template <class T> inline T* ZELT_TagToPtr(uintptr_t v) { return reinterpret_cas
 inline int32_t ZELT_TagToInt(uintptr_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 // ---------------------------------------------------------------------------------------------
-// Hook records: the engine calls h_Entry(hook, object, message) and uses its 32-bit result.
+// Hook records: the engine calls h_Entry(hook, object, message) and uses its result. The result
+// is pointer-wide because some hooks answer with a pointer (the file hook returns the file's
+// contents); hooks that answer with a number return it in the low 32 bits.
 
 struct ZELT_Hook;
-using ZELT_HookEntry = uint32_t (*)(ZELT_Hook* hook, void* object, void* message);
+using ZELT_HookEntry = uintptr_t (*)(ZELT_Hook* hook, void* object, void* message);
 struct ZELT_Hook {
     ZELT_HookEntry h_Entry;
     void* h_Data;
 };
 // Calls the hook; a null hook or entry answers 0.
-uint32_t ZELT_CallHook(ZELT_Hook* hook, void* object, void* message);
+uintptr_t ZELT_CallHook(ZELT_Hook* hook, void* object, void* message);
 
 // ---------------------------------------------------------------------------------------------
 // The engine's allocator. Every engine allocation goes through this pair so that tests can make
@@ -251,8 +253,8 @@ struct ZELT_Scene {
 extern int32_t ZELT_FillColor;
 extern int32_t ZELT_WireColor;
 
-// Shows vertex set `frame` of a morph object: re-points Vertices and every face corner.
-// The frame must be below MorphFrameCount.
+// Shows vertex set `frame` of a morph object: re-points Vertices and every face corner. A frame
+// at or past MorphFrameCount, or a set that was never loaded, changes nothing.
 void ZELT_SetMorphObjectSequence(ZELT_Entity* morph, uint32_t frame);
 
 // BackColorIndex = pen of `palette` nearest to BackColor (ZELT_FastFitBestPen), masked to 8

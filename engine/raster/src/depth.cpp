@@ -1,0 +1,131 @@
+// The deep buffer: sizing, filling with visible faces and lights, and the back-to-front sort.
+#include "zelt/depth.h"
+
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kLightOffScreen = 0xFC000000u; // the six visibility bits of LightFlags
+
+bool IsObject(const ZELT_Entity* e) { return e->Type == ZELT_OBJECT || e->Type == ZELT_MORPHOBJECT; }
+
+// The low 16 bits of a 32-bit key, as a signed value.
+int16_t Key16(uint32_t key) { return static_cast<int16_t>(static_cast<uint16_t>(key)); }
+
+// Both buffers hold their capacity plus two entries.
+ZELT_DeepEntry* AllocEntries(int64_t capacity) {
+    return static_cast<ZELT_DeepEntry*>(
+        ZELT_AllocVec(static_cast<size_t>(capacity + 2) * sizeof(ZELT_DeepEntry), ZELT_MEMF_CLEAR));
+}
+
+} // namespace
+
+void ZELT_FreeDeepBuffer(ZELT_Scene* scene) {
+    if (!scene) return;
+    ZELT_FreeVec(scene->DeepBuffer);
+    ZELT_FreeVec(scene->FlareBuffer);
+    scene->DeepBuffer = nullptr;
+    scene->FlareBuffer = nullptr;
+    scene->DeepCapacity = 0;
+    scene->FlareCapacity = 0;
+    scene->DeepCount = 0;
+}
+
+int32_t ZELT_AllocDeepBuffer(ZELT_Scene* scene) {
+    if (!scene) return 0;
+    ZELT_FreeDeepBuffer(scene);
+
+    // Counted in 64 bits: a scene whose totals do not fit the 32-bit capacities is refused.
+    int64_t deep = 0, flare = 0;
+    for (const ZELT_Entity* e = scene->FirstEntity; e; e = e->Next) {
+        if (IsObject(e)) {
+            deep += e->FaceCount;
+            if (e->RenderFlags & ZELT_RF_SPARKLES) flare += e->VertexCount;
+        } else if (e->Type == ZELT_LIGHT) {
+            deep += 1;
+            flare += 1;
+        }
+    }
+    constexpr int64_t kMax = INT32_MAX - 2;
+    if (deep > kMax) return 0;
+    scene->DeepBuffer = AllocEntries(deep);
+    if (!scene->DeepBuffer) return 0;
+    scene->DeepCapacity = static_cast<int32_t>(deep);
+    if (flare > kMax) return 0;
+    scene->FlareBuffer = AllocEntries(flare);
+    if (!scene->FlareBuffer) return 0;
+    scene->FlareCapacity = static_cast<int32_t>(flare);
+    return 1;
+}
+
+int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
+    if (!scene) return 0;
+    ZELT_DeepEntry* out = scene->DeepBuffer;
+    const int32_t cap = out ? scene->DeepCapacity : 0;
+    int32_t n = 0;
+    for (ZELT_Entity* e = scene->FirstEntity; e && n < cap; e = e->Next) {
+        if (!(e->EntityFlags & ZELT_EF_ACTIVE)) continue;
+        if (IsObject(e)) {
+            if (!e->Faces) continue;
+            const uint32_t rf = e->RenderFlags;
+            for (uint32_t f = 0; f < e->FaceCount && n < cap; ++f) {
+                ZELT_Face* face = &e->Faces[f];
+                const ZELT_Vertex* c0 = face->Corner[0];
+                const ZELT_Vertex* c1 = face->Corner[1];
+                const ZELT_Vertex* c2 = face->Corner[2];
+                const uint8_t o0 = c0->Outcode, o1 = c1->Outcode, o2 = c2->Outcode;
+                if (o0 | o1 | o2) {
+                    if (o0 & o1 & o2) continue; // wholly beyond one edge or plane
+                    face->FaceFlags |= ZELT_FF_CLIP;
+                } else {
+                    face->FaceFlags &= ~ZELT_FF_CLIP;
+                }
+
+                // Three quarters of the mean depth; sums and products wrap in 32 bits.
+                uint32_t key = 0x7FFF;
+                if (!(rf & ZELT_RF_FARTHEST)) {
+                    const uint32_t sum = static_cast<uint32_t>(c0->ViewZ) +
+                                         static_cast<uint32_t>(c1->ViewZ) +
+                                         static_cast<uint32_t>(c2->ViewZ);
+                    key = static_cast<uint32_t>(static_cast<int32_t>(sum) >> 2);
+                }
+                face->DepthKey = static_cast<int32_t>(key);
+
+                if (!(rf & ZELT_RF_TWOSIDED)) {
+                    // Clockwise on the screen (x right, y down) is a back face; zero area stays.
+                    const uint32_t x0 = static_cast<uint32_t>(c0->ScreenX);
+                    const uint32_t y0 = static_cast<uint32_t>(c0->ScreenY);
+                    const uint32_t x1 = static_cast<uint32_t>(c1->ScreenX);
+                    const uint32_t y1 = static_cast<uint32_t>(c1->ScreenY);
+                    const uint32_t x2 = static_cast<uint32_t>(c2->ScreenX);
+                    const uint32_t y2 = static_cast<uint32_t>(c2->ScreenY);
+                    const int32_t lhs = static_cast<int32_t>((x2 - x1) * (y0 - y1));
+                    const int32_t rhs = static_cast<int32_t>((x0 - x1) * (y2 - y1));
+                    if (lhs > rhs) continue;
+                }
+                out[n++] = ZELT_DeepEntry{ZELT_DE_FACE, Key16(key), face};
+            }
+        } else if (e->Type == ZELT_LIGHT) {
+            if (e->LightFlags & kLightOffScreen) continue;
+            const uint32_t key = static_cast<uint32_t>(
+                static_cast<int32_t>(3u * static_cast<uint32_t>(e->Depth)) >> 2);
+            out[n++] = ZELT_DeepEntry{ZELT_DE_FLARE, Key16(key), e};
+        }
+    }
+    scene->DeepCount = n;
+    return n;
+}
+
+void ZELT_SortDeepBuffer(ZELT_Scene* scene) {
+    if (!scene || !scene->DeepBuffer) return;
+    ZELT_DeepEntry* d = scene->DeepBuffer;
+    const int32_t n = scene->DeepCount < scene->DeepCapacity ? scene->DeepCount : scene->DeepCapacity;
+    // Entries move whole; equal keys are swapped too (<=), which fixes their final order.
+    for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
+        for (int32_t i = gap; i < n; ++i) {
+            for (int32_t j = i; j >= gap && d[j - gap].Key <= d[j].Key; j -= gap) {
+                std::swap(d[j - gap], d[j]);
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+// File loading and preferences. Every data file is read whole into memory by XPK_UnPackFile,
+// which unpacks XPK-packed files ("XPKF") and returns any other file as it is; FileHook offers
+// the same loader to the scene reader for the files a scene names. LoadZELTPrefs reads the
+// programs' settings from ".preferences". The byte and string routines at the end are the small
+// helpers the engine and the programs share.
+//
+// Failures print one line to standard output (two for a file that cannot be opened) and return
+// null or 0; nothing stays allocated or open. The loader state is process-wide, not re-entrant.
+#pragma once
+
+#include "zelt/scene.h"
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// Preferences: ".preferences" in the current directory, seven 32-bit big-endian words.
+
+struct ZELTPrefs {
+    uint32_t DisplayID;      // display mode identifier
+    uint32_t AudioModeID;    // audio mode identifier for the music player
+    uint32_t AudioFrequency; // mixing frequency in Hz
+    uint32_t NoMusicFlag;    // non-zero: play without music
+    uint32_t Reserved;       // read, not used
+    uint32_t DirectCGX;      // read, not acted on
+    uint32_t FPSFlag;        // non-zero: draw the frame-rate bar
+};
+constexpr uint32_t ZELT_PREFS_FILESIZE = 28; // bytes read; a longer file is accepted
+
+// Reads the first 28 bytes of ".preferences" into *prefs. Returns 1, or 0 when the file is
+// missing or shorter (or prefs is null); *prefs is then left as it was. Prints nothing.
+int32_t LoadZELTPrefs(ZELTPrefs* prefs);
+
+// ---------------------------------------------------------------------------------------------
+// File loading.
+
+// Set by XPK_Init, cleared by XPK_Close; loading does not depend on it.
+extern const void* XpkBase;
+// Loads through LoadFileHook once XPK_Init has run; hand its address to the scene reader.
+extern ZELT_Hook FileHook;
+// Plain length in bytes of the file the last XPK_UnPackFile loaded; 0 after a failed load.
+extern uint32_t FileSize;
+// Text of the last loading fault (also printed), 0-terminated; room for a long path.
+extern char ErrorBuffer[256];
+// Where the "Go to: " line after "Can't open" sends the user for the data files.
+extern const char DataLocation[];
+
+// Opens the decompression service and installs LoadFileHook in FileHook. Returns 1 (0 and the
+// line "xpkmaster.library V2 or newer required !" if the service were missing).
+int32_t XPK_Init();
+// Closes the decompression service; safe to call more than once.
+void XPK_Close();
+
+// Loads the whole file `name` and returns its plain contents (unpacked when the file is
+// XPK-packed), with FileSize set to their length. The buffer is FileSize + 512 bytes, the spare
+// bytes zero, and belongs to the caller: release it with ZELT_FreeVec. Returns null on failure
+// after printing why: "Can't open <name>" and "Go to: <DataLocation>", the unpacker's error
+// text, or "oops no mem". A null name is treated as "".
+[[nodiscard]] void* XPK_UnPackFile(const char* name);
+
+// File hook entry: object is the file name (const char*); message is null or a uint32_t* that
+// receives the plain length (0 on failure). Returns the address of what XPK_UnPackFile returns
+// for the name (0 on failure); the hook argument is not used.
+[[nodiscard]] uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message);
+
+// ---------------------------------------------------------------------------------------------
+// Byte and string routines. Null pointers are treated as empty strings or make the call do
+// nothing.
+
+// Writes the low 8 bits of value into count bytes; a count of 0 or less does nothing.
+void memset_(void* dest, int32_t value, int32_t count);
+// Copies count bytes forward one at a time (an overlapping destination above the source
+// repeats the leading bytes); a count of 0 or less does nothing.
+void memcpy_(void* dest, const void* src, int32_t count);
+// Number of bytes before the terminating 0.
+int32_t strlen_(const char* s);
+// Copies src up to and including its terminating 0.
+void strcpy_(char* dest, const char* src);
+// 0 when the two strings are equal, 1 when they differ (no ordering).
+int32_t strcmp_(const char* a, const char* b);
