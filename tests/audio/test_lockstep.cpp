@@ -13,14 +13,14 @@ namespace {
 // Lock-step for the length of a test.
 struct LockStepScope {
     LockStepScope(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen) {
-        EXPECT_EQ(ZELT_BeginAudioLockStep(rate, fpsNum, fpsDen), 1);
+        EXPECT_EQ(PlatAudio_BeginLockStep(rate, fpsNum, fpsDen), 1);
     }
-    ~LockStepScope() { ZELT_EndAudioLockStep(); }
+    ~LockStepScope() { PlatAudio_EndLockStep(); }
 };
 
 struct PlayerScope {
-    ZELT_MusicPlayer* Player = ZELT_OpenMusicPlayer(1);
-    ~PlayerScope() { ZELT_CloseMusicPlayer(Player); }
+    PlatMusicPlayer* Player = PlatMusic_Open(1);
+    ~PlayerScope() { PlatMusic_Close(Player); }
 };
 
 TEST(AudioLockStep, FramesGetTheirExactShareOfSamplesForAnHour) {
@@ -32,14 +32,14 @@ TEST(AudioLockStep, FramesGetTheirExactShareOfSamplesForAnHour) {
         SCOPED_TRACE(testing::Message() << c.Rate << " Hz, " << c.FpsNum << "/" << c.FpsDen << " fps");
         LockStepScope lock(c.Rate, c.FpsNum, c.FpsDen);
         const double perFrame = static_cast<double>(c.Rate) * c.FpsDen / c.FpsNum;
-        const uint32_t most = ZELT_MaxFrameSamples(c.Rate, c.FpsNum, c.FpsDen);
+        const uint32_t most = PlatFrameSamples_Max(c.Rate, c.FpsNum, c.FpsDen);
         EXPECT_EQ(most, static_cast<uint32_t>(std::ceil(perFrame)));
         const uint64_t hour = 3600ull * c.FpsNum / c.FpsDen;
         uint64_t total = 0;
         int bad = 0;
         for (uint64_t n = 1; n <= hour; n++) {
             // Nothing plays: the frames are silence, counted and dropped.
-            const uint32_t got = ZELT_RenderAudioFrame(nullptr, 0);
+            const uint32_t got = PlatAudio_RenderFrame(nullptr, 0);
             total += got;
             const double exact = std::round(static_cast<double>(n) * perFrame);
             if (got > most || std::fabs(static_cast<double>(total) - exact) > 1.0) bad++;
@@ -50,11 +50,11 @@ TEST(AudioLockStep, FramesGetTheirExactShareOfSamplesForAnHour) {
 }
 
 TEST(AudioLockStep, OffUntilBegunAndRefusesZeroArguments) {
-    EXPECT_EQ(ZELT_AudioLockStepActive(), 0);
-    EXPECT_EQ(ZELT_RenderAudioFrame(nullptr, 0), 0u);
-    EXPECT_EQ(ZELT_BeginAudioLockStep(0, 50, 1), 0);
-    EXPECT_EQ(ZELT_BeginAudioLockStep(44100, 0, 1), 0);
-    EXPECT_EQ(ZELT_AudioLockStepActive(), 0);
+    EXPECT_EQ(PlatAudio_LockStepActive(), 0);
+    EXPECT_EQ(PlatAudio_RenderFrame(nullptr, 0), 0u);
+    EXPECT_EQ(PlatAudio_BeginLockStep(0, 50, 1), 0);
+    EXPECT_EQ(PlatAudio_BeginLockStep(44100, 0, 1), 0);
+    EXPECT_EQ(PlatAudio_LockStepActive(), 0);
 }
 
 // libopenmpt's own render of the whole song, as the player sets it up by default, read in
@@ -110,23 +110,23 @@ TEST(AudioLockStep, FrameByFrameSoundEqualsLibopenmptsOwnRender) {
             {
                 // The player keeps nothing of the image: it is gone before the first frame.
                 std::vector<uint8_t> copy = image;
-                ASSERT_EQ(ZELT_StartMusic(player.Player, copy.data(), static_cast<uint32_t>(copy.size()),
+                ASSERT_EQ(PlatMusic_Start(player.Player, copy.data(), static_cast<uint32_t>(copy.size()),
                                           c.Mode, 22050, c.PlayCount),
-                          ZELT_MUSIC_OK);
+                          PLAT_MUSIC_OK);
                 copy.assign(copy.size(), 0xAA);
             }
-            ZELT_MusicState state;
-            ZELT_GetMusicState(player.Player, &state);
-            EXPECT_EQ(state.Playing, ZELT_MUSIC_LOCKSTEP);
+            PlatMusicState state;
+            PlatMusic_GetState(player.Player, &state);
+            EXPECT_EQ(state.Playing, PLAT_MUSIC_LOCKSTEP);
             EXPECT_EQ(state.Rate, c.Rate); // the presentation's rate, not the request
 
-            std::vector<int16_t> frame(ZELT_MaxFrameSamples(c.Rate, c.Fps, 1) * 2);
+            std::vector<int16_t> frame(PlatFrameSamples_Max(c.Rate, c.Fps, 1) * 2);
             std::vector<int16_t> sound;
             uint64_t endFrame = 0;
             for (uint64_t n = 1; sound.size() / 2 < referenceFrames + c.Rate; n++) {
-                const uint32_t got = ZELT_RenderAudioFrame(frame.data(), static_cast<uint32_t>(frame.size() / 2));
+                const uint32_t got = PlatAudio_RenderFrame(frame.data(), static_cast<uint32_t>(frame.size() / 2));
                 sound.insert(sound.end(), frame.begin(), frame.begin() + 2 * got);
-                ZELT_GetMusicState(player.Player, &state);
+                PlatMusic_GetState(player.Player, &state);
                 if (state.Ended && !endFrame) endFrame = n;
             }
             // The end is heard with the first frame that holds a sample after the song's last.
@@ -153,9 +153,9 @@ TEST(AudioLockStep, PositionQueryAnswersForTheFurthestPointHeard) {
     const std::vector<uint8_t> image = Image(JumpingModule());
     LockStepScope lock(44100, 50, 1);
     PlayerScope player;
-    ASSERT_EQ(ZELT_StartMusic(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 44100, 1),
-              ZELT_MUSIC_OK);
-    EXPECT_EQ(ZELT_MusicPositionReached(player.Player, 0, 0), 0) << "nothing heard yet";
+    ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 44100, 1),
+              PLAT_MUSIC_OK);
+    EXPECT_EQ(PlatMusic_PositionReached(player.Player, 0, 0), 0) << "nothing heard yet";
 
     const struct {
         int Heard;             // index of the row in playing order; 20 is past the end
@@ -173,9 +173,9 @@ TEST(AudioLockStep, PositionQueryAnswersForTheFurthestPointHeard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "row " << c.Heard << " in playing order");
         // Frames up to the middle of that row.
-        for (; frames < 6ull * c.Heard + 3; frames++) ZELT_RenderAudioFrame(nullptr, 0);
-        ZELT_MusicState state;
-        ZELT_GetMusicState(player.Player, &state);
+        for (; frames < 6ull * c.Heard + 3; frames++) PlatAudio_RenderFrame(nullptr, 0);
+        PlatMusicState state;
+        PlatMusic_GetState(player.Player, &state);
         ASSERT_TRUE(state.Heard);
         EXPECT_EQ(state.Ended, c.Heard >= 20);
         if (c.Heard < 20) {
@@ -183,26 +183,26 @@ TEST(AudioLockStep, PositionQueryAnswersForTheFurthestPointHeard) {
             EXPECT_EQ(state.Row, c.Row);
         }
         for (const auto& a : c.Ask) {
-            EXPECT_EQ(ZELT_MusicPositionReached(player.Player, a.Order, a.Row) != 0, a.Reached)
+            EXPECT_EQ(PlatMusic_PositionReached(player.Player, a.Order, a.Row) != 0, a.Reached)
                 << "asked " << a.Order << "/" << a.Row;
         }
     }
     // Once the end has been seen the answer stays yes, however long the silence lasts.
-    for (int i = 0; i < 500; i++) ZELT_RenderAudioFrame(nullptr, 0);
-    EXPECT_NE(ZELT_MusicPositionReached(player.Player, 3, 0), 0);
-    EXPECT_NE(ZELT_MusicPositionReached(player.Player, 0, 1), 0);
+    for (int i = 0; i < 500; i++) PlatAudio_RenderFrame(nullptr, 0);
+    EXPECT_NE(PlatMusic_PositionReached(player.Player, 3, 0), 0);
+    EXPECT_NE(PlatMusic_PositionReached(player.Player, 0, 1), 0);
 
     // Stopped, the query answers yes: a show cannot hang on a module that is not playing.
-    ZELT_StopMusic(player.Player);
-    EXPECT_NE(ZELT_MusicPositionReached(player.Player, 9, 9), 0);
-    EXPECT_NE(ZELT_MusicPositionReached(nullptr, 9, 9), 0);
+    PlatMusic_Stop(player.Player);
+    EXPECT_NE(PlatMusic_PositionReached(player.Player, 9, 9), 0);
+    EXPECT_NE(PlatMusic_PositionReached(nullptr, 9, 9), 0);
 }
 
 // The wait loop of a show: each "not yet" calls the wait hook, which here advances one video
 // frame as the virtual clock does.
-uint32_t AdvanceFrame(ZELT_Hook* hook, void*, void*) {
+uintptr_t AdvanceFrame(ZELT_Hook* hook, void*, void*) {
     ++*static_cast<uint32_t*>(hook->h_Data);
-    ZELT_RenderAudioFrame(nullptr, 0);
+    PlatAudio_RenderFrame(nullptr, 0);
     return 0;
 }
 
@@ -212,22 +212,22 @@ TEST(AudioLockStep, WaitHookDrivesTheWaitToTheFrameOfTheRow) {
     PlayerScope player;
     uint32_t calls = 0;
     ZELT_Hook hook{AdvanceFrame, &calls};
-    ZELT_SetMusicWaitHook(&hook);
-    ASSERT_EQ(ZELT_StartMusic(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
-              ZELT_MUSIC_OK);
+    PlatMusic_SetWaitHook(&hook);
+    ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
+              PLAT_MUSIC_OK);
     // Order 2 row 0 is the 9th row played; it starts 8 rows = 48 frames in.
-    while (!ZELT_MusicPositionReached(player.Player, 2, 0)) {
+    while (!PlatMusic_PositionReached(player.Player, 2, 0)) {
         ASSERT_LT(calls, 1000u);
     }
     EXPECT_GE(calls, 48u);
     EXPECT_LE(calls, 49u);
     // Order 3 is never played: the wait ends with the song, 20 rows = 120 frames in.
-    while (!ZELT_MusicPositionReached(player.Player, 3, 0)) {
+    while (!PlatMusic_PositionReached(player.Player, 3, 0)) {
         ASSERT_LT(calls, 1000u);
     }
     EXPECT_GE(calls, 120u);
     EXPECT_LE(calls, 121u);
-    ZELT_SetMusicWaitHook(nullptr);
+    PlatMusic_SetWaitHook(nullptr);
 }
 
 } // namespace

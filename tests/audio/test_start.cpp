@@ -23,24 +23,24 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 struct LockStepScope {
-    LockStepScope() { ZELT_BeginAudioLockStep(44100, 50, 1); }
-    ~LockStepScope() { ZELT_EndAudioLockStep(); }
+    LockStepScope() { PlatAudio_BeginLockStep(44100, 50, 1); }
+    ~LockStepScope() { PlatAudio_EndLockStep(); }
 };
 
 // Starts the image in lock-step; when it plays, renders up to a minute of it. Returns the start
 // result and what the player printed.
 int32_t StartAndPlay(const std::vector<uint8_t>& image, std::string* printed) {
     LockStepScope lock;
-    ZELT_MusicPlayer* player = ZELT_OpenMusicPlayer(1);
+    PlatMusicPlayer* player = PlatMusic_Open(1);
     testing::internal::CaptureStdout();
-    const int32_t result = ZELT_StartMusic(player, image.empty() ? nullptr : image.data(),
+    const int32_t result = PlatMusic_Start(player, image.empty() ? nullptr : image.data(),
                                            static_cast<uint32_t>(image.size()), 0, 44100, 1);
     *printed = testing::internal::GetCapturedStdout();
     std::vector<int16_t> frame(882 * 2);
-    for (int i = 0; i < 50 * 60 && !ZELT_MusicPositionReached(player, 0xFFFF, 0); i++) {
-        ZELT_RenderAudioFrame(frame.data(), 882);
+    for (int i = 0; i < 50 * 60 && !PlatMusic_PositionReached(player, 0xFFFF, 0); i++) {
+        PlatAudio_RenderFrame(frame.data(), 882);
     }
-    ZELT_CloseMusicPlayer(player);
+    PlatMusic_Close(player);
     return result;
 }
 
@@ -59,12 +59,12 @@ TEST(AudioStart, RefusesWhatIsNotAModuleWithOneLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         std::string printed;
-        EXPECT_EQ(StartAndPlay(c.Image, &printed), ZELT_MUSIC_BAD_MODULE);
+        EXPECT_EQ(StartAndPlay(c.Image, &printed), PLAT_MUSIC_BAD_MODULE);
         EXPECT_EQ(printed.rfind("Cannot play music module: ", 0), 0u) << printed;
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     }
-    EXPECT_EQ(ZELT_StartMusic(nullptr, module.data(), static_cast<uint32_t>(module.size()), 0, 0, 1),
-              ZELT_MUSIC_NO_PLAYER);
+    EXPECT_EQ(PlatMusic_Start(nullptr, module.data(), static_cast<uint32_t>(module.size()), 0, 0, 1),
+              PLAT_MUSIC_NO_PLAYER);
 }
 
 TEST(AudioStart, MalformedModulesAreRefusedOrSurvived) {
@@ -85,12 +85,12 @@ TEST(AudioStart, MalformedModulesAreRefusedOrSurvived) {
         std::string printed;
         const int32_t result = StartAndPlay(image, &printed);
         if (name == "dbm_smpl_setpan.dbm") {
-            EXPECT_EQ(result, ZELT_MUSIC_OK) << printed;
+            EXPECT_EQ(result, PLAT_MUSIC_OK) << printed;
         }
-        if (result == ZELT_MUSIC_OK) {
+        if (result == PLAT_MUSIC_OK) {
             EXPECT_EQ(printed, "");
         } else {
-            EXPECT_EQ(result, ZELT_MUSIC_BAD_MODULE);
+            EXPECT_EQ(result, PLAT_MUSIC_BAD_MODULE);
             EXPECT_EQ(printed.rfind("Cannot play music module: ", 0), 0u) << printed;
         }
     }
@@ -98,13 +98,13 @@ TEST(AudioStart, MalformedModulesAreRefusedOrSurvived) {
 
 TEST(AudioStart, OpensVersionOneOnly) {
     for (uint32_t version : {0u, 1u}) {
-        ZELT_MusicPlayer* player = ZELT_OpenMusicPlayer(version);
+        PlatMusicPlayer* player = PlatMusic_Open(version);
         EXPECT_NE(player, nullptr);
-        ZELT_CloseMusicPlayer(player);
+        PlatMusic_Close(player);
     }
-    EXPECT_EQ(ZELT_OpenMusicPlayer(2), nullptr);
-    ZELT_CloseMusicPlayer(nullptr);
-    ZELT_StopMusic(nullptr);
+    EXPECT_EQ(PlatMusic_Open(2), nullptr);
+    PlatMusic_Close(nullptr);
+    PlatMusic_Stop(nullptr);
 }
 
 TEST(AudioModes, IdentifiersDecodeWithUnknownFieldsAtTheirDefault) {
@@ -143,12 +143,12 @@ TEST(AudioModes, IdentifiersDecodeWithUnknownFieldsAtTheirDefault) {
 // The first `frames` video frames of a module in lock-step at 44100 Hz, 50 fps.
 std::vector<int16_t> RenderStart(const std::vector<uint8_t>& image, uint32_t mode, int frames) {
     LockStepScope lock;
-    ZELT_MusicPlayer* player = ZELT_OpenMusicPlayer(1);
-    EXPECT_EQ(ZELT_StartMusic(player, image.data(), static_cast<uint32_t>(image.size()), mode, 0, 1),
-              ZELT_MUSIC_OK);
+    PlatMusicPlayer* player = PlatMusic_Open(1);
+    EXPECT_EQ(PlatMusic_Start(player, image.data(), static_cast<uint32_t>(image.size()), mode, 0, 1),
+              PLAT_MUSIC_OK);
     std::vector<int16_t> sound(882 * 2 * frames);
-    for (int i = 0; i < frames; i++) ZELT_RenderAudioFrame(sound.data() + 882 * 2 * i, 882);
-    ZELT_CloseMusicPlayer(player);
+    for (int i = 0; i < frames; i++) PlatAudio_RenderFrame(sound.data() + 882 * 2 * i, 882);
+    PlatMusic_Close(player);
     return sound;
 }
 
@@ -191,6 +191,8 @@ TEST(AudioModes, NamedModesReachTheRenderer) {
             mono &= sound[mode->ModeID][i] == sound[mode->ModeID][i + 1];
         }
         EXPECT_EQ(mono, (mode->ModeID & ZELT_AUDIO_MONO) != 0);
+        // Names are typed on a command line.
+        EXPECT_EQ(std::string(mode->Name).find_first_of(" ,%"), std::string::npos);
     }
     EXPECT_GE(named, 8u);
     const uint32_t resamplers[] = {ZELT_AUDIO_RESAMPLER_NONE, ZELT_AUDIO_RESAMPLER_LINEAR,

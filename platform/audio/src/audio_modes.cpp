@@ -5,18 +5,16 @@
 #include <cstdio>
 
 const ZELT_AudioMode ZELT_AudioModes[] = {
-    {ZELT_AUDIO_OUTPUT_DEVICE, "Sound device, stereo, default resampler"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_RESAMPLER_NONE, "Sound device, stereo, no interpolation"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_RESAMPLER_LINEAR, "Sound device, stereo, linear"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_RESAMPLER_CUBIC, "Sound device, stereo, cubic"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_RESAMPLER_SINC, "Sound device, stereo, sinc"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_RESAMPLER_AMIGA, "Sound device, stereo, Amiga emulation"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_RESAMPLER_AMIGA | ZELT_AudioSeparation(50),
-     "Sound device, stereo, Amiga emulation, 50% separation"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_MONO, "Sound device, mono, default resampler"},
-    {ZELT_AUDIO_OUTPUT_DEVICE | ZELT_AUDIO_MONO | ZELT_AUDIO_RESAMPLER_AMIGA,
-     "Sound device, mono, Amiga emulation"},
-    {ZELT_AUDIO_OUTPUT_SILENT, "Silent (music timing only)"},
+    {ZELT_AUDIO_OUTPUT_DEVICE, "default"},
+    {ZELT_AUDIO_RESAMPLER_SINC, "stereo-sinc"},
+    {ZELT_AUDIO_RESAMPLER_CUBIC, "stereo-cubic"},
+    {ZELT_AUDIO_RESAMPLER_LINEAR, "stereo-linear"},
+    {ZELT_AUDIO_RESAMPLER_NONE, "stereo-nearest"},
+    {ZELT_AUDIO_RESAMPLER_AMIGA, "stereo-amiga"},
+    {ZELT_AUDIO_RESAMPLER_AMIGA | ZELT_AudioSeparation(50), "stereo-amiga-50"},
+    {ZELT_AUDIO_MONO | ZELT_AUDIO_RESAMPLER_SINC, "mono-sinc"},
+    {ZELT_AUDIO_MONO | ZELT_AUDIO_RESAMPLER_AMIGA, "mono-amiga"},
+    {ZELT_AUDIO_OUTPUT_SILENT, "silent"},
     {0, nullptr},
 };
 
@@ -33,7 +31,7 @@ ZELT_AudioSettings ZELT_DecodeAudioMode(uint32_t id) {
 }
 
 const char* ZELT_DescribeAudioMode(uint32_t id, char* buf, size_t size) {
-    static const char* const resamplers[] = {"default", "no", "linear", "cubic", "sinc", "Amiga"};
+    static const char* const resamplers[] = {"default", "nearest", "linear", "cubic", "sinc", "Amiga"};
     const ZELT_AudioSettings s = ZELT_DecodeAudioMode(id);
     if (size == 0) return buf;
     if (s.Output == ZELT_AUDIO_OUTPUT_SILENT) {

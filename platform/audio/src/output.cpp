@@ -15,13 +15,13 @@ namespace {
 uint32_t BufferFrames(uint32_t rate) { return rate > 48000 ? 2048 : 1024; }
 
 void SdlCallback(void* user, Uint8* stream, int len) {
-    auto* player = static_cast<ZELT_MusicPlayer*>(user);
+    auto* player = static_cast<PlatMusicPlayer*>(user);
     const uint32_t frameBytes = player->Render.Channels * sizeof(int16_t);
     FillOutputBuffer(player, reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / frameBytes,
                      MonotonicNs());
 }
 
-void SilentLoop(ZELT_MusicPlayer* player) {
+void SilentLoop(PlatMusicPlayer* player) {
     const uint32_t frames = player->Latency;
     std::vector<int16_t> buffer(static_cast<size_t>(frames) * player->Render.Channels);
     const auto t0 = std::chrono::steady_clock::now();
@@ -48,7 +48,7 @@ int64_t MonotonicNs() {
         .count();
 }
 
-void FillOutputBuffer(ZELT_MusicPlayer* p, int16_t* out, uint32_t frames, int64_t nowNs) {
+void FillOutputBuffer(PlatMusicPlayer* p, int16_t* out, uint32_t frames, int64_t nowNs) {
     const uint32_t seq = p->TimingSeq.load(std::memory_order_relaxed);
     p->TimingSeq.store(seq + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -58,7 +58,7 @@ void FillOutputBuffer(ZELT_MusicPlayer* p, int16_t* out, uint32_t frames, int64_
     RenderModule(&p->Render, out, frames);
 }
 
-bool HeardSample(ZELT_MusicPlayer* p, uint64_t* sample) {
+bool HeardSample(PlatMusicPlayer* p, uint64_t* sample) {
     uint32_t seq;
     int64_t at;
     uint64_t start;
@@ -83,7 +83,7 @@ bool HeardSample(ZELT_MusicPlayer* p, uint64_t* sample) {
     return true;
 }
 
-bool StartDevice(ZELT_MusicPlayer* p, std::string* error) {
+bool StartDevice(PlatMusicPlayer* p, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SDL_GetError();
         return false;
@@ -110,7 +110,7 @@ bool StartDevice(ZELT_MusicPlayer* p, std::string* error) {
     return true;
 }
 
-void StopDevice(ZELT_MusicPlayer* p) {
+void StopDevice(PlatMusicPlayer* p) {
     if (p->Device == 0) return;
     // Returns once the callback has finished: the module is no longer touched by it.
     SDL_CloseAudioDevice(p->Device);
@@ -118,7 +118,7 @@ void StopDevice(ZELT_MusicPlayer* p) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool StartSilent(ZELT_MusicPlayer* p) {
+bool StartSilent(PlatMusicPlayer* p) {
     p->Latency = BufferFrames(p->Render.Rate);
     p->SilentStop = false;
     try {
@@ -129,7 +129,7 @@ bool StartSilent(ZELT_MusicPlayer* p) {
     return true;
 }
 
-void StopSilent(ZELT_MusicPlayer* p) {
+void StopSilent(PlatMusicPlayer* p) {
     if (!p->Silent.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(p->SilentLock);

@@ -9,8 +9,8 @@ namespace {
 ZELT_Hook* waitHook = nullptr;
 
 // The frame being heard, whichever way the module plays.
-bool HeardNow(ZELT_MusicPlayer* p, uint64_t* sample) {
-    if (p->Playing == ZELT_MUSIC_LOCKSTEP) {
+bool HeardNow(PlatMusicPlayer* p, uint64_t* sample) {
+    if (p->Playing == PLAT_MUSIC_LOCKSTEP) {
         // Rendered on this thread, one video frame at a time: what is rendered is heard.
         if (p->Render.Rendered == 0) return false;
         *sample = p->Render.Rendered - 1;
@@ -21,31 +21,31 @@ bool HeardNow(ZELT_MusicPlayer* p, uint64_t* sample) {
 
 } // namespace
 
-ZELT_MusicPlayer* ZELT_OpenMusicPlayer(uint32_t version) {
-    if (version > ZELT_MUSIC_PLAYER_VERSION) return nullptr;
-    return new (std::nothrow) ZELT_MusicPlayer;
+PlatMusicPlayer* PlatMusic_Open(uint32_t version) {
+    if (version > PLAT_MUSIC_VERSION) return nullptr;
+    return new (std::nothrow) PlatMusicPlayer;
 }
 
-void ZELT_CloseMusicPlayer(ZELT_MusicPlayer* player) {
+void PlatMusic_Close(PlatMusicPlayer* player) {
     if (!player) return;
-    ZELT_StopMusic(player);
+    PlatMusic_Stop(player);
     delete player;
 }
 
-int32_t ZELT_StartMusic(ZELT_MusicPlayer* p, const void* image, uint32_t length,
+int32_t PlatMusic_Start(PlatMusicPlayer* p, const void* image, uint32_t length,
                         uint32_t audioModeID, uint32_t audioFrequency, uint32_t playCount) {
-    if (!p) return ZELT_MUSIC_NO_PLAYER;
-    ZELT_StopMusic(p);
+    if (!p) return PLAT_MUSIC_NO_PLAYER;
+    PlatMusic_Stop(p);
     if (!image || length == 0) {
         std::printf("Cannot play music module: empty module image\n");
-        return ZELT_MUSIC_BAD_MODULE;
+        return PLAT_MUSIC_BAD_MODULE;
     }
     const ZELT_AudioSettings settings = ZELT_DecodeAudioMode(audioModeID);
     std::string error;
     openmpt_module* mod = CreateModule(image, length, settings, playCount, &error);
     if (!mod) {
         std::printf("Cannot play music module: %s\n", error.c_str());
-        return ZELT_MUSIC_BAD_MODULE;
+        return PLAT_MUSIC_BAD_MODULE;
     }
 
     ResetPositions(&p->Ring);
@@ -58,15 +58,15 @@ int32_t ZELT_StartMusic(ZELT_MusicPlayer* p, const void* image, uint32_t length,
 
     if (const uint32_t rate = LockStepRate()) {
         p->Render.Rate = rate;
-        p->Playing = ZELT_MUSIC_LOCKSTEP;
+        p->Playing = PLAT_MUSIC_LOCKSTEP;
         SetLockStepPlayer(p);
-        return ZELT_MUSIC_OK;
+        return PLAT_MUSIC_OK;
     }
     p->Render.Rate = ZELT_AudioRequestRate(audioFrequency);
     if (settings.Output == ZELT_AUDIO_OUTPUT_DEVICE) {
         if (StartDevice(p, &error)) {
-            p->Playing = ZELT_MUSIC_DEVICE;
-            return ZELT_MUSIC_OK;
+            p->Playing = PLAT_MUSIC_DEVICE;
+            return PLAT_MUSIC_OK;
         }
         std::fprintf(stderr, "No usable sound device (%s): the music plays silently\n",
                      error.c_str());
@@ -75,26 +75,26 @@ int32_t ZELT_StartMusic(ZELT_MusicPlayer* p, const void* image, uint32_t length,
         DestroyModule(mod);
         p->Render.Module = nullptr;
         std::printf("Cannot play music module: no thread to play it\n");
-        return ZELT_MUSIC_NO_MEMORY;
+        return PLAT_MUSIC_NO_MEMORY;
     }
-    p->Playing = ZELT_MUSIC_SILENT;
-    return ZELT_MUSIC_OK;
+    p->Playing = PLAT_MUSIC_SILENT;
+    return PLAT_MUSIC_OK;
 }
 
-void ZELT_StopMusic(ZELT_MusicPlayer* p) {
-    if (!p || p->Playing == ZELT_MUSIC_STOPPED) return;
+void PlatMusic_Stop(PlatMusicPlayer* p) {
+    if (!p || p->Playing == PLAT_MUSIC_STOPPED) return;
     // Whatever renders stops first; only then is the module released.
     StopDevice(p);
     StopSilent(p);
     ForgetLockStepPlayer(p);
     DestroyModule(p->Render.Module);
     p->Render.Module = nullptr;
-    p->Playing = ZELT_MUSIC_STOPPED;
+    p->Playing = PLAT_MUSIC_STOPPED;
     p->EndSeen = false;
 }
 
-uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* p, uint16_t position, uint16_t row) {
-    if (!p || p->Playing == ZELT_MUSIC_STOPPED || p->EndSeen) return 1;
+uint16_t PlatMusic_PositionReached(PlatMusicPlayer* p, uint16_t position, uint16_t row) {
+    if (!p || p->Playing == PLAT_MUSIC_STOPPED || p->EndSeen) return 1;
     uint64_t sample, pos;
     if (HeardNow(p, &sample) && FindPosition(&p->Ring, sample, &pos)) {
         const uint32_t furthest = static_cast<uint32_t>(pos);
@@ -108,11 +108,11 @@ uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* p, uint16_t position, uint1
     return 0;
 }
 
-void ZELT_SetMusicWaitHook(ZELT_Hook* hook) { waitHook = hook; }
+void PlatMusic_SetWaitHook(ZELT_Hook* hook) { waitHook = hook; }
 
-void ZELT_GetMusicState(ZELT_MusicPlayer* p, ZELT_MusicState* state) {
-    *state = ZELT_MusicState{};
-    if (!p || p->Playing == ZELT_MUSIC_STOPPED) return;
+void PlatMusic_GetState(PlatMusicPlayer* p, PlatMusicState* state) {
+    *state = PlatMusicState{};
+    if (!p || p->Playing == PLAT_MUSIC_STOPPED) return;
     state->Playing = p->Playing;
     state->Rate = p->Render.Rate;
     state->Channels = p->Render.Channels;

@@ -1,4 +1,4 @@
-// Inside the music player: the record behind ZELT_MusicPlayer, the ring through which the
+// Inside the music player: the record behind PlatMusicPlayer, the ring through which the
 // rendering thread tells the program which position each stretch of sound holds, and the
 // stages that share them (module rendering, sound output, lock-step).
 #pragma once
@@ -77,8 +77,8 @@ void RenderModule(ModuleRender* render, int16_t* out, uint32_t frames);
 // ---------------------------------------------------------------------------------------------
 // The player.
 
-struct ZELT_MusicPlayer {
-    uint32_t Playing = ZELT_MUSIC_STOPPED;
+struct PlatMusicPlayer {
+    uint32_t Playing = PLAT_MUSIC_STOPPED;
     ModuleRender Render;
     PositionRing Ring;
     bool EndSeen = false; // the program has seen the end: every query answers yes
@@ -103,22 +103,22 @@ int64_t MonotonicNs();
 
 // Called for each buffer the output asks for, at time `nowNs`: records the timing, then
 // renders into the buffer.
-void FillOutputBuffer(ZELT_MusicPlayer* player, int16_t* out, uint32_t frames, int64_t nowNs);
+void FillOutputBuffer(PlatMusicPlayer* player, int16_t* out, uint32_t frames, int64_t nowNs);
 
 // Opens the default sound device for the player's rate and channels and starts it; on
 // success Render.Rate and Latency hold what the device granted. False (with *error set)
 // when no device can be used.
-bool StartDevice(ZELT_MusicPlayer* player, std::string* error);
-void StopDevice(ZELT_MusicPlayer* player);
+bool StartDevice(PlatMusicPlayer* player, std::string* error);
+void StopDevice(PlatMusicPlayer* player);
 
 // The thread that renders at real-time pace into nothing. False when it cannot start.
-bool StartSilent(ZELT_MusicPlayer* player);
-void StopSilent(ZELT_MusicPlayer* player);
+bool StartSilent(PlatMusicPlayer* player);
+void StopSilent(PlatMusicPlayer* player);
 
 // The frame being heard now for device and silent output; false while nothing is heard yet.
-bool HeardSample(ZELT_MusicPlayer* player, uint64_t* sample);
+bool HeardSample(PlatMusicPlayer* player, uint64_t* sample);
 
 // Lock-step: the rate modules take, 0 when off; the player rendering in lock-step.
 uint32_t LockStepRate();
-void SetLockStepPlayer(ZELT_MusicPlayer* player);
-void ForgetLockStepPlayer(ZELT_MusicPlayer* player);
+void SetLockStepPlayer(PlatMusicPlayer* player);
+void ForgetLockStepPlayer(PlatMusicPlayer* player);

@@ -7,10 +7,12 @@
 // - silent: no device (the mode asks for none, or none can be opened): a thread renders at the
 //   pace of the real-time clock into nothing, so every wait for a position still ends on time;
 // - lock-step: while an off-screen presentation runs on the virtual clock, nothing plays by
-//   itself; ZELT_RenderAudioFrame renders exactly one video frame's samples at a time.
+//   itself; PlatAudio_RenderFrame renders exactly one video frame's samples at a time.
 //
 // The module object is touched by one thread at a time; positions reach the program through
-// atomics. All calls are made from the program's thread.
+// atomics. All calls are made from the program's thread. The programs reach the player through
+// the run-time music calls (zelt/music.h); the audio mode identifiers here are also what the
+// preferences tool lists.
 #pragma once
 
 #include "zelt/scene.h"
@@ -61,7 +63,8 @@ ZELT_AudioSettings ZELT_DecodeAudioMode(uint32_t audioModeID);
 // written into buf (size bytes, always terminated when size > 0). Returns buf.
 const char* ZELT_DescribeAudioMode(uint32_t audioModeID, char* buf, size_t size);
 
-// The named modes the preferences tool lists, ended by an entry whose Name is null.
+// The named modes the preferences tool lists (short names, typed on its command line), ended
+// by an entry whose Name is null.
 struct ZELT_AudioMode {
     uint32_t ModeID;
     const char* Name;
@@ -75,34 +78,34 @@ uint32_t ZELT_AudioRequestRate(uint32_t audioFrequency);
 // ---------------------------------------------------------------------------------------------
 // The player.
 
-struct ZELT_MusicPlayer; // the opened player (the programs' DBPlayerBase)
+struct PlatMusicPlayer; // the opened player
 
-constexpr uint32_t ZELT_MUSIC_PLAYER_VERSION = 1;
+constexpr uint32_t PLAT_MUSIC_VERSION = 1;
 
-// Opens the player; null when `version` is newer than ZELT_MUSIC_PLAYER_VERSION or memory is
-// short. Release with ZELT_CloseMusicPlayer.
-[[nodiscard]] ZELT_MusicPlayer* ZELT_OpenMusicPlayer(uint32_t version);
+// Opens the player; null when `version` is newer than PLAT_MUSIC_VERSION or memory is
+// short. Release with PlatMusic_Close.
+[[nodiscard]] PlatMusicPlayer* PlatMusic_Open(uint32_t version);
 // Stops any module and releases the player; null is accepted.
-void ZELT_CloseMusicPlayer(ZELT_MusicPlayer* player);
+void PlatMusic_Close(PlatMusicPlayer* player);
 
-// Results of ZELT_StartMusic.
-constexpr int32_t ZELT_MUSIC_OK = 0;
-constexpr int32_t ZELT_MUSIC_NO_PLAYER = 1;  // player is null
-constexpr int32_t ZELT_MUSIC_BAD_MODULE = 2; // image missing, empty or not a module
-constexpr int32_t ZELT_MUSIC_NO_MEMORY = 3;  // or no thread could be started
+// Results of PlatMusic_Start.
+constexpr int32_t PLAT_MUSIC_OK = 0;
+constexpr int32_t PLAT_MUSIC_NO_PLAYER = 1;  // player is null
+constexpr int32_t PLAT_MUSIC_BAD_MODULE = 2; // image missing, empty or not a module
+constexpr int32_t PLAT_MUSIC_NO_MEMORY = 3;  // or no thread could be started
 
 // Starts playing the module in image[0..length) (a module already playing is stopped first).
 // The player keeps its own copy: the image may be released as soon as this returns.
 // audioModeID and audioFrequency as above; playCount is how many times the song plays
-// (1 = once, then silence; 0 = repeats forever). Returns ZELT_MUSIC_OK when it plays; a module
+// (1 = once, then silence; 0 = repeats forever). Returns PLAT_MUSIC_OK when it plays; a module
 // that cannot be played prints one line to standard output and nothing stays allocated.
 // With no usable sound device the music plays silently (one line to standard error says so).
-int32_t ZELT_StartMusic(ZELT_MusicPlayer* player, const void* image, uint32_t length,
+int32_t PlatMusic_Start(PlatMusicPlayer* player, const void* image, uint32_t length,
                         uint32_t audioModeID, uint32_t audioFrequency, uint32_t playCount);
 
 // Stops playback; the device is closed before the module is released. Null, or nothing
 // playing, does nothing.
-void ZELT_StopMusic(ZELT_MusicPlayer* player);
+void PlatMusic_Stop(PlatMusicPlayer* player);
 
 // Non-zero once the sound being heard has reached song position `position`, row `row` or
 // anything after it (compared as position first, then row), or once the song has ended;
@@ -110,21 +113,21 @@ void ZELT_StopMusic(ZELT_MusicPlayer* player);
 // forever once the end has been heard. Also non-zero when no module is playing (null player,
 // never started, failed to start, stopped), so that no wait can hang.
 // Each time it answers 0 it calls the wait hook (below).
-uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row);
+uint16_t PlatMusic_PositionReached(PlatMusicPlayer* player, uint16_t position, uint16_t row);
 
 // The hook called as h_Entry(hook, player, null) whenever the position query answers 0: the
 // virtual clock advances a video frame there, a window pumps its events. Null removes it. The
 // hook record must stay valid while set.
-void ZELT_SetMusicWaitHook(ZELT_Hook* hook);
+void PlatMusic_SetWaitHook(ZELT_Hook* hook);
 
 // How a module is being played.
-constexpr uint32_t ZELT_MUSIC_STOPPED = 0;
-constexpr uint32_t ZELT_MUSIC_DEVICE = 1;
-constexpr uint32_t ZELT_MUSIC_SILENT = 2;
-constexpr uint32_t ZELT_MUSIC_LOCKSTEP = 3;
+constexpr uint32_t PLAT_MUSIC_STOPPED = 0;
+constexpr uint32_t PLAT_MUSIC_DEVICE = 1;
+constexpr uint32_t PLAT_MUSIC_SILENT = 2;
+constexpr uint32_t PLAT_MUSIC_LOCKSTEP = 3;
 
-struct ZELT_MusicState {
-    uint32_t Playing;  // ZELT_MUSIC_STOPPED, _DEVICE, _SILENT or _LOCKSTEP
+struct PlatMusicState {
+    uint32_t Playing;  // PLAT_MUSIC_STOPPED, _DEVICE, _SILENT or _LOCKSTEP
     uint32_t Rate;     // Hz, as granted
     uint32_t Channels; // 1 or 2 rendered by libopenmpt
     bool Heard;        // some sound has been heard; the fields below are valid
@@ -132,14 +135,14 @@ struct ZELT_MusicState {
     uint16_t Order, Row; // position being heard (not valid once Ended)
 };
 // Fills *state; a null player reads as stopped.
-void ZELT_GetMusicState(ZELT_MusicPlayer* player, ZELT_MusicState* state);
+void PlatMusic_GetState(PlatMusicPlayer* player, PlatMusicState* state);
 
 // ---------------------------------------------------------------------------------------------
 // Lock-step rendering for the virtual clock.
 
 // Samples per video frame from an exact accumulator: after n frames, Samples is
 // round(n * Rate * FpsDen / FpsNum), so nothing drifts however long a show runs.
-struct ZELT_FrameSamples {
+struct PlatFrameSamples {
     uint32_t Rate;   // Hz
     uint32_t FpsNum; // video frames per second = FpsNum / FpsDen
     uint32_t FpsDen;
@@ -147,24 +150,24 @@ struct ZELT_FrameSamples {
     uint64_t Samples; // samples handed out so far
 };
 // Starts counting at frame 0. fpsNum and fpsDen must be non-zero.
-void ZELT_InitFrameSamples(ZELT_FrameSamples* counter, uint32_t rate, uint32_t fpsNum,
+void PlatFrameSamples_Init(PlatFrameSamples* counter, uint32_t rate, uint32_t fpsNum,
                            uint32_t fpsDen);
 // Samples of the next frame; advances the counter.
-uint32_t ZELT_NextFrameSamples(ZELT_FrameSamples* counter);
+uint32_t PlatFrameSamples_Next(PlatFrameSamples* counter);
 // The most samples any frame gets at that rate and frame rate.
-uint32_t ZELT_MaxFrameSamples(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
+uint32_t PlatFrameSamples_Max(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
 
 // From now on modules started play in lock-step at `rate` Hz (requests are ignored: this is
 // the rate the presentation takes) with video frames of fpsNum / fpsDen per second; the frame
 // count starts at 0. Returns 1, or 0 when an argument is 0. Call before starting music.
-int32_t ZELT_BeginAudioLockStep(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
+int32_t PlatAudio_BeginLockStep(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
 // Back to real-time playing for modules started later. Stop the music first.
-void ZELT_EndAudioLockStep();
+void PlatAudio_EndLockStep();
 // Non-zero while lock-step rendering is on.
-int32_t ZELT_AudioLockStepActive();
+int32_t PlatAudio_LockStepActive();
 
 // Renders the next video frame's samples: the playing module's, or silence when none plays,
 // always as interleaved stereo 16-bit (a mono mode is doubled). Writes up to `capacity`
 // frames into out (null: the samples are rendered and dropped) and returns the frame's
-// sample count; give ZELT_MaxFrameSamples of room to keep every sample. 0 when lock-step is off.
-uint32_t ZELT_RenderAudioFrame(int16_t* out, uint32_t capacity);
+// sample count; give PlatFrameSamples_Max of room to keep every sample. 0 when lock-step is off.
+uint32_t PlatAudio_RenderFrame(int16_t* out, uint32_t capacity);
