@@ -2,6 +2,7 @@
 // built from screen positions, and 256 x 256 maps in the half-swapped layout.
 #pragma once
 
+#include "zelt/colour.h"
 #include "zelt/scene.h"
 #include "zelt/texture.h"
 #include "zelt/view.h"
@@ -70,6 +71,32 @@ struct TiledMap {
         map.MapType = type;
     }
     uint16_t At(int r, int c) const { return texels[((r & 255) * 256 + (c & 255)) ^ 0x8000]; }
+};
+
+// A light effect of one element: an 8 x 8 sprite of pen 0x10 added to the pen below (the
+// table holds source + destination).
+struct SpriteFlare {
+    std::vector<uint16_t> texels = std::vector<uint16_t>(64, 0x1010);
+    std::vector<uint16_t*> rows = std::vector<uint16_t*>(8);
+    std::vector<uint8_t> table = std::vector<uint8_t>(65536);
+    ZELT_Map map{};
+    ZELT_LUT lut{};
+    ZELT_LEffectElement element{};
+    ZELT_LightEffect effect{};
+    SpriteFlare() {
+        for (int y = 0; y < 8; ++y) rows[y] = texels.data() + 8 * y;
+        for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint8_t>((i >> 8) + (i & 0xFF));
+        map.Width = map.Height = 8;
+        map.Texels = map.Origin = texels.data();
+        map.Rows = rows.data();
+        map.MapType = ZELT_MAP_SPRITE;
+        lut.Table = table.data();
+        element.Map = &map;
+        element.Position = 0x10000;
+        element.Scale = 0x10000;
+        element.LUT = &lut;
+        effect.Elements = &element;
+    }
 };
 
 } // namespace rastertest
