@@ -32,8 +32,9 @@ int32_t CalcRenderFaceParamsB(const ZELT_Face* face);
 int32_t CalcRenderFaceParamsC(const ZELT_Face* face);
 int32_t CalcRenderFaceParamsD(const ZELT_Face* face);
 
-// Fillers, one per render type; each draws nothing when its set-up rejects the face or the
-// owner lacks a map or table it reads. Pixels outside the frame are never written.
+// Fillers, one per render type, for a face with an owner and three corners (ZELT_RenderFace
+// checks both). Each draws nothing when its set-up rejects the face or the owner lacks a map or
+// table it reads. Pixels outside the frame are never written.
 void RenderWireFace(const ZELT_Face* face);
 void RenderTransparentFace(const ZELT_Face* face);
 void RenderTextureFace(const ZELT_Face* face);
