@@ -12,6 +12,7 @@
 #include "zelt/view.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -205,8 +206,10 @@ void RenderWireFace(const ZELT_Face* face) {
         const int32_t l = Column(w.xl), s = Column(w.xs1);
         const int32_t p = std::min(l, s), q = std::max(l, s);
         // The outline pen goes to the span's two end columns, the fill pen between them.
-        const int32_t first = std::max(p, 0), last = std::min(q, width - 1);
-        for (int32_t x = first; x <= last; ++x) line[x] = (x == p || x == q) ? wire : fill;
+        const int32_t first = std::max(p + 1, 0), last = std::min(q - 1, width - 1);
+        if (first <= last) std::memset(line + first, fill, static_cast<size_t>(last - first + 1));
+        if (p < width) line[p] = wire;
+        if (q < width) line[q] = wire;
     });
 }
 
