@@ -319,7 +319,7 @@ void Scream(Output& out) {
     out.Put(D("Scream.zelt"), sb.Write());
 }
 
-void Fish(Output& out) {
+void FishScene(Output& out) {
     Ramps r({{30, 80, 160}, {240, 140, 40}, {230, 210, 90}, {60, 160, 150}, {200, 80, 120}, {140, 120, 90}, {120, 180, 230}, kWhite});
     PutPalette(out, D("fish.palette"), r.pal);
     PutPalette(out, D("Fish.paletteB"), Brighten(r.pal, 0.7f));
@@ -445,7 +445,7 @@ void BuildKarvelle(Output& out) {
     Gears(out);
     Apache(out);
     Scream(out);
-    Fish(out);
+    FishScene(out);
     EndScenes(out);
     Fly(out);
 }
