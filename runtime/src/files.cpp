@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #ifndef ZELT_DATA_LOCATION
-#define ZELT_DATA_LOCATION "build/shows/<show>/"
+#error "ZELT_DATA_LOCATION (where the data files are) is set by runtime/CMakeLists.txt"
 #endif
 
 const void* XpkBase = nullptr;

@@ -13,7 +13,7 @@ namespace {
 
 using Channels = std::array<int32_t, 6>; // x, y, z, heading, pitch, bank
 
-struct KeySpec {
+struct KeyDef {
     uint32_t time;
     Channels v;
     uint32_t flags = 0;
@@ -25,22 +25,22 @@ struct Track {
     std::vector<ZELT_KeyFrame> keys;
     ZELT_Entity entity{};
 
-    explicit Track(const std::vector<KeySpec>& specs) : keys(specs.size()) {
-        for (size_t i = 0; i < specs.size(); ++i) {
+    explicit Track(const std::vector<KeyDef>& defs) : keys(defs.size()) {
+        for (size_t i = 0; i < defs.size(); ++i) {
             ZELT_KeyFrame& k = keys[i];
             k = ZELT_KeyFrame{};
-            k.Time = specs[i].time;
-            k.Position[0] = specs[i].v[0];
-            k.Position[1] = specs[i].v[1];
-            k.Position[2] = specs[i].v[2];
-            k.Heading = specs[i].v[3];
-            k.Pitch = specs[i].v[4];
-            k.Bank = specs[i].v[5];
-            k.KeyFlags = specs[i].flags;
-            k.Tension = specs[i].tension;
-            k.Continuity = specs[i].continuity;
-            k.Bias = specs[i].bias;
-            k.Next = i + 1 < specs.size() ? &keys[i + 1] : nullptr;
+            k.Time = defs[i].time;
+            k.Position[0] = defs[i].v[0];
+            k.Position[1] = defs[i].v[1];
+            k.Position[2] = defs[i].v[2];
+            k.Heading = defs[i].v[3];
+            k.Pitch = defs[i].v[4];
+            k.Bank = defs[i].v[5];
+            k.KeyFlags = defs[i].flags;
+            k.Tension = defs[i].tension;
+            k.Continuity = defs[i].continuity;
+            k.Bias = defs[i].bias;
+            k.Next = i + 1 < defs.size() ? &keys[i + 1] : nullptr;
         }
         entity.Type = ZELT_OBJECT;
         entity.KeyFrames = keys.empty() ? nullptr : keys.data();
@@ -77,7 +77,7 @@ TEST(EntityFrame, LinearSegmentsAndHeldEnds) {
     const uint32_t L = ZELT_KF_LINEAR;
     struct Case {
         const char* what;
-        std::vector<KeySpec> keys;
+        std::vector<KeyDef> keys;
         uint32_t t;
         int32_t x;
     };
@@ -158,19 +158,19 @@ static double CatmullRom(double p0, double p1, double p2, double p3, double s) {
 TEST(EntityFrame, NeutralSplineOnEvenKeysIsCatmullRom) {
     std::mt19937 rng(1234);
     constexpr uint32_t kStart = 5000, kSpan = 1000;
-    std::vector<KeySpec> specs;
+    std::vector<KeyDef> defs;
     for (uint32_t i = 0; i < 8; ++i)
-        specs.push_back({kStart + i * kSpan, RandomChannels(rng, 20000)});
-    Track track(specs);
+        defs.push_back({kStart + i * kSpan, RandomChannels(rng, 20000)});
+    Track track(defs);
     // Interior segments: both neighbours exist.
-    for (size_t seg = 1; seg + 2 < specs.size(); ++seg) {
+    for (size_t seg = 1; seg + 2 < defs.size(); ++seg) {
         for (uint32_t j = 0; j < kSpan; j += 37) {
-            const uint32_t t = specs[seg].time + j;
+            const uint32_t t = defs[seg].time + j;
             const double s = static_cast<double>(j) / kSpan;
             const Channels got = track.At(t);
             for (int c = 0; c < 6; ++c) {
-                const double want = CatmullRom(specs[seg - 1].v[c], specs[seg].v[c],
-                                               specs[seg + 1].v[c], specs[seg + 2].v[c], s);
+                const double want = CatmullRom(defs[seg - 1].v[c], defs[seg].v[c],
+                                               defs[seg + 1].v[c], defs[seg + 2].v[c], s);
                 // Truncation costs less than one unit; single precision a little more.
                 EXPECT_NEAR(got[c], want, 1.05) << "t " << t << " channel " << c;
             }
@@ -183,13 +183,13 @@ TEST(EntityFrame, NeutralSplineKeepsSteadyMotionOnUnevenKeys) {
     // spacing the curve is that line, with no surge or stall at the keys.
     const uint32_t times[] = {0, 400, 500, 2500, 2600, 6000, 9000};
     const Channels rate = {3, -7, 11, 1, -2, 5}; // units per tick, per channel
-    std::vector<KeySpec> specs;
+    std::vector<KeyDef> defs;
     for (uint32_t t : times) {
         Channels v;
         for (int c = 0; c < 6; ++c) v[c] = rate[c] * static_cast<int32_t>(t) - 1000;
-        specs.push_back({t, v});
+        defs.push_back({t, v});
     }
-    Track track(specs);
+    Track track(defs);
     for (uint32_t t = 0; t <= 9000; t += 13) {
         const Channels got = track.At(t);
         for (int c = 0; c < 6; ++c)
@@ -221,30 +221,30 @@ TEST(EntityFrame, SplineMatchesTheKochanekBartelsReference) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> param(-1.0f, 1.0f);
     std::uniform_int_distribution<uint32_t> gap(200, 3000);
-    std::vector<KeySpec> specs;
+    std::vector<KeyDef> defs;
     uint32_t time = 1000;
     for (int i = 0; i < 10; ++i) {
-        specs.push_back({time, RandomChannels(rng, 20000), 0, param(rng), param(rng), param(rng)});
+        defs.push_back({time, RandomChannels(rng, 20000), 0, param(rng), param(rng), param(rng)});
         time += gap(rng);
     }
     // Single parameters at their limits, so that a misplaced sign in any weight shows.
-    specs[2].bias = 1.0f;
-    specs[3].continuity = -1.0f;
-    specs[4].tension = -1.0f;
-    specs[5].bias = -1.0f;
-    specs[6].continuity = 1.0f;
-    Track track(specs);
-    for (size_t seg = 1; seg + 2 < specs.size(); ++seg) {
-        const KeySpec& a = specs[seg];
-        const KeySpec& b = specs[seg + 1];
-        const double times[4] = {double(specs[seg - 1].time), double(a.time), double(b.time),
-                                 double(specs[seg + 2].time)};
+    defs[2].bias = 1.0f;
+    defs[3].continuity = -1.0f;
+    defs[4].tension = -1.0f;
+    defs[5].bias = -1.0f;
+    defs[6].continuity = 1.0f;
+    Track track(defs);
+    for (size_t seg = 1; seg + 2 < defs.size(); ++seg) {
+        const KeyDef& a = defs[seg];
+        const KeyDef& b = defs[seg + 1];
+        const double times[4] = {double(defs[seg - 1].time), double(a.time), double(b.time),
+                                 double(defs[seg + 2].time)};
         const TCB ka{a.tension, a.continuity, a.bias}, kb{b.tension, b.continuity, b.bias};
         for (uint32_t t = a.time; t < b.time; t += 41) {
             const Channels got = track.At(t);
             for (int c = 0; c < 6; ++c) {
-                const double p[4] = {double(specs[seg - 1].v[c]), double(a.v[c]), double(b.v[c]),
-                                     double(specs[seg + 2].v[c])};
+                const double p[4] = {double(defs[seg - 1].v[c]), double(a.v[c]), double(b.v[c]),
+                                     double(defs[seg + 2].v[c])};
                 const double s = double(t - a.time) / (b.time - a.time);
                 EXPECT_NEAR(got[c], KochanekBartels(p, times, ka, kb, s), 1.1)
                     << "segment " << seg << " t " << t << " channel " << c;
@@ -258,20 +258,20 @@ TEST(EntityFrame, FullTensionGivesZeroTangents) {
     // one key and into the next along 3s^2 - 2s^3, unaffected by the neighbours or the spacing.
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> param(-1.0f, 1.0f);
-    std::vector<KeySpec> specs;
+    std::vector<KeyDef> defs;
     uint32_t time = 0;
     for (int i = 0; i < 6; ++i) {
-        specs.push_back({time, RandomChannels(rng, 30000), 0, 1.0f, param(rng), param(rng)});
+        defs.push_back({time, RandomChannels(rng, 30000), 0, 1.0f, param(rng), param(rng)});
         time += 300 + 700 * static_cast<uint32_t>(i % 3);
     }
-    Track track(specs);
-    for (size_t seg = 0; seg + 1 < specs.size(); ++seg) {
-        const uint32_t span = specs[seg + 1].time - specs[seg].time;
+    Track track(defs);
+    for (size_t seg = 0; seg + 1 < defs.size(); ++seg) {
+        const uint32_t span = defs[seg + 1].time - defs[seg].time;
         for (uint32_t j = 0; j < span; j += 29) {
             const double s = static_cast<double>(j) / span;
-            const Channels got = track.At(specs[seg].time + j);
+            const Channels got = track.At(defs[seg].time + j);
             for (int c = 0; c < 6; ++c) {
-                const double a = specs[seg].v[c], d = specs[seg + 1].v[c] - a;
+                const double a = defs[seg].v[c], d = defs[seg + 1].v[c] - a;
                 EXPECT_NEAR(got[c], a + d * (3 * s * s - 2 * s * s * s), 1.05)
                     << "segment " << seg << " s " << s << " channel " << c;
             }
@@ -283,15 +283,15 @@ TEST(EntityFrame, CurvePassesThroughEveryKey) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> param(-1.0f, 1.0f);
     std::uniform_int_distribution<uint32_t> gap(1, 5000);
-    std::vector<KeySpec> specs;
+    std::vector<KeyDef> defs;
     uint32_t time = 123;
     for (int i = 0; i < 12; ++i) {
-        specs.push_back({time, RandomChannels(rng, 1000000), i % 4 == 1 ? ZELT_KF_LINEAR : 0u,
-                         param(rng), param(rng), param(rng)});
+        defs.push_back({time, RandomChannels(rng, 1000000), i % 4 == 1 ? ZELT_KF_LINEAR : 0u,
+                        param(rng), param(rng), param(rng)});
         time += gap(rng);
     }
-    Track track(specs);
-    for (const KeySpec& k : specs) EXPECT_EQ(track.At(k.time), k.v) << "key at " << k.time;
+    Track track(defs);
+    for (const KeyDef& k : defs) EXPECT_EQ(track.At(k.time), k.v) << "key at " << k.time;
 }
 
 TEST(EntityFrame, ExtremeSplineParametersStayInRange) {
