@@ -5,9 +5,11 @@
 // one video frame (the last one too), and the sound of each frame is what the caller hands in
 // with it, so picture and sound cannot drift apart.
 //
-// Built only when FFmpeg's libraries are installed.
+// The encoders are built when FFmpeg's libraries are installed; without them every call fails
+// with a line saying so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t PLAT_CAPTURE_EXACT = 1; // FFV1 + FLAC in Matroska, ".mkv"
@@ -50,3 +52,21 @@ uint64_t PlatCapture_FrameCount(const PlatCapture* capture);
 // Writes what is still buffered, finishes the file and releases the capture. True when the
 // file is complete. Null is accepted (answers false).
 bool PlatCapture_Close(PlatCapture* capture);
+
+// ---------------------------------------------------------------------------------------------
+// The capture of a whole show, for the presentations that write one (record, share): started
+// and finished by the presenter. The file, named after the program with the format's extension,
+// goes to the current directory (replacing one of that name). The show runs on the virtual
+// clock; each video frame passing renders its share of the music (in lock-step at
+// PLAT_CAPTURE_AUDIO_RATE), and each presented image goes into the file with it.
+
+constexpr uint32_t PLAT_CAPTURE_AUDIO_RATE = 48000;
+
+// Starts the capture for a show in a mode of that size, shape and frame rate; false after
+// printing one line when it cannot (the show then plays without one).
+bool PlatCapture_BeginShow(uint32_t format, int32_t width, int32_t height, int32_t aspectW,
+                           int32_t aspectH, uint32_t frameRate);
+// Finishes the file and prints one line naming it. Does nothing when no capture runs.
+void PlatCapture_EndShow();
+// The file name a capture of this program gets for a format.
+void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size);
