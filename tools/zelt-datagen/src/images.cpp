@@ -1,0 +1,285 @@
+// Procedural pictures of pens: textures, light-level maps, sprites, and the ILBM and raw files
+// the map loader reads.
+#include "datagen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dg {
+
+namespace {
+
+uint32_t Hash(uint32_t seed, int x, int y) {
+    uint32_t h = seed * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+float Lattice(uint32_t seed, int x, int y, int period) {
+    x = ((x % period) + period) % period;
+    y = ((y % period) + period) % period;
+    return float(Hash(seed, x, y) >> 8) * (1.0f / 16777216.0f);
+}
+float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+
+} // namespace
+
+float TileNoise(uint32_t seed, float x, float y, int period) {
+    int ix = int(std::floor(x)), iy = int(std::floor(y));
+    float fx = Smooth(x - float(ix)), fy = Smooth(y - float(iy));
+    float a = Lattice(seed, ix, iy, period), b = Lattice(seed, ix + 1, iy, period);
+    float c = Lattice(seed, ix, iy + 1, period), d = Lattice(seed, ix + 1, iy + 1, period);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+float Fractal(uint32_t seed, float x, float y, int period, int octaves) {
+    float sum = 0, amp = 0.5f, norm = 0;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amp * TileNoise(seed + uint32_t(o) * 101u, x, y, period);
+        norm += amp;
+        x *= 2, y *= 2, period *= 2, amp *= 0.5f;
+    }
+    return sum / norm;
+}
+
+// Every texture is 256 x 256 and tiles, since texture coordinates wrap.
+static Image Texture(const std::function<float(int, int)>& value, const PenOf& pen) {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) img.at(x, y) = pen(Clamp01(value(x, y)));
+    return img;
+}
+
+Image NoiseTexture(uint32_t seed, const PenOf& pen) {
+    return Texture([&](int x, int y) { return Fractal(seed, x / 32.0f, y / 32.0f, 8, 5); }, pen);
+}
+
+Image MarbleTexture(uint32_t seed, const PenOf& pen) {
+    return Texture(
+        [&](int x, int y) {
+            float turb = Fractal(seed, x / 32.0f, y / 32.0f, 8, 5);
+            float v = std::sin((float(x) / 256.0f * 4.0f + turb * 3.0f) * 6.2831853f);
+            return 0.5f + 0.5f * v;
+        },
+        pen);
+}
+
+Image WoodTexture(uint32_t seed, const PenOf& pen) {
+    return Texture(
+        [&](int x, int y) {
+            float dx = std::sin(float(x) / 256.0f * 6.2831853f), dy = float(y) / 256.0f;
+            float r = std::fabs(dx) * 6.0f + Fractal(seed, x / 64.0f, y / 16.0f, 4, 3) * 1.5f + dy * 0.3f;
+            float ring = r - std::floor(r);
+            return 0.35f + 0.65f * Smooth(ring);
+        },
+        pen);
+}
+
+Image MetalTexture(uint32_t seed, const PenOf& pen) {
+    return Texture(
+        [&](int x, int y) {
+            float streak = Fractal(seed, x / 128.0f, y / 4.0f, 2, 4);
+            float plate = ((x / 64 + y / 64) & 1) ? 0.05f : 0.0f;
+            float rivet = 0;
+            int cx = (x % 64) - 8, cy = (y % 64) - 8;
+            if (cx * cx + cy * cy < 10) rivet = 0.3f;
+            return 0.45f + 0.35f * streak + plate + rivet;
+        },
+        pen);
+}
+
+Image CheckerTexture(int cells, const PenOf& a, const PenOf& b) {
+    Image img(256, 256);
+    const int size = 256 / cells;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            bool odd = ((x / size) + (y / size)) & 1;
+            float shade = 0.7f + 0.3f * float((x % size) + (y % size)) / float(2 * size);
+            img.at(x, y) = odd ? a(shade) : b(shade);
+        }
+    return img;
+}
+
+Image GradientTexture(const PenOf& pen, bool vertical) {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            int t = vertical ? y : x;
+            float v = t < 128 ? float(t) / 127.0f : float(255 - t) / 127.0f; // tiles
+            img.at(x, y) = pen(v);
+        }
+    return img;
+}
+
+Image HighlightEnv(int lo, int hi, float sharpness) {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float dx = (float(x) - 110.0f) / 128.0f, dy = (float(y) - 100.0f) / 128.0f;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float v = std::pow(Clamp01(1.0f - d * 0.8f), sharpness);
+            img.at(x, y) = uint8_t(lo + int(float(hi - lo) * v + 0.5f));
+        }
+    return img;
+}
+
+Image ChromeEnv(const PenOf& pen) {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float fy = float(y) / 255.0f;
+            // Sky above a dark horizon, a bright rim, ground below: a classic chrome look.
+            float v = fy < 0.5f ? 0.55f + 0.45f * (0.5f - fy) * 2.0f : 0.15f + 0.4f * (fy - 0.5f) * 2.0f;
+            if (std::fabs(fy - 0.5f) < 0.02f) v = 1.0f;
+            float dx = (float(x) - 128.0f) / 128.0f;
+            v *= 1.0f - 0.25f * dx * dx;
+            img.at(x, y) = pen(Clamp01(v));
+        }
+    return img;
+}
+
+Image BumpHeights(uint32_t seed) {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float n = Fractal(seed, x / 32.0f, y / 32.0f, 8, 4);
+            // Raised tiles with bevelled edges, and noise on top.
+            int tx = x % 64, ty = y % 64;
+            int edge = std::min(std::min(tx, 63 - tx), std::min(ty, 63 - ty));
+            float tile = std::min(1.0f, float(edge) / 6.0f);
+            img.at(x, y) = uint8_t(30.0f * tile + 40.0f * n);
+        }
+    return img;
+}
+
+Image GlowSprite(int size, float power, const PenOf& pen) {
+    Image img(size, size);
+    const float c = float(size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::hypot(float(x) - c, float(y) - c) / c;
+            float v = std::pow(Clamp01(1.0f - d), power);
+            img.at(x, y) = v <= 0.004f ? 0 : pen(v);
+        }
+    return img;
+}
+
+Image RingSprite(int size, const PenOf& pen) {
+    Image img(size, size);
+    const float c = float(size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float d = std::hypot(float(x) - c, float(y) - c) / c;
+            float v = Clamp01(1.0f - std::fabs(d - 0.8f) * 8.0f);
+            img.at(x, y) = v <= 0.004f ? 0 : pen(v);
+        }
+    return img;
+}
+
+Image StarSprite(int size, const PenOf& pen) {
+    Image img(size, size);
+    const float c = float(size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = std::fabs(float(x) - c) / c, dy = std::fabs(float(y) - c) / c;
+            float v = Clamp01(1.0f - std::min(dx, dy) * 12.0f) * Clamp01(1.0f - std::max(dx, dy));
+            v = std::max(v, std::pow(Clamp01(1.0f - std::hypot(dx, dy) * 2.5f), 2.0f));
+            img.at(x, y) = v <= 0.004f ? 0 : pen(v);
+        }
+    return img;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+void Put32(Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
+}
+void Put16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+void Tag(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
+}
+
+// ByteRun1: runs of 3 or more equal bytes become a repeat, everything else literals.
+void PackRow(const uint8_t* row, int n, Bytes& out) {
+    int i = 0;
+    while (i < n) {
+        int run = 1;
+        while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
+        if (run >= 3) {
+            out.push_back(uint8_t(1 - run));
+            out.push_back(row[i]);
+            i += run;
+            continue;
+        }
+        int lit = 0;
+        while (i + lit < n && lit < 128) {
+            if (i + lit + 2 < n && row[i + lit] == row[i + lit + 1] && row[i + lit] == row[i + lit + 2]) break;
+            ++lit;
+        }
+        out.push_back(uint8_t(lit - 1));
+        out.insert(out.end(), row + i, row + i + lit);
+        i += lit;
+    }
+}
+} // namespace
+
+Bytes IlbmFile(const Image& img, const Palette& pal, bool compress) {
+    const int rowBytes = ((img.w + 15) >> 4) * 2;
+    Bytes body;
+    std::vector<uint8_t> plane(static_cast<size_t>(rowBytes));
+    for (int y = 0; y < img.h; ++y) {
+        for (int p = 0; p < 8; ++p) {
+            std::fill(plane.begin(), plane.end(), 0);
+            for (int x = 0; x < img.w; ++x)
+                if ((img.at(x, y) >> p) & 1) plane[size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
+            if (compress)
+                PackRow(plane.data(), rowBytes, body);
+            else
+                for (uint8_t byte : plane) body.push_back(byte);
+        }
+    }
+    Bytes b;
+    Tag(b, "FORM");
+    Put32(b, 0);
+    Tag(b, "ILBM");
+    Tag(b, "BMHD");
+    Put32(b, 20);
+    Put16(b, uint16_t(img.w));
+    Put16(b, uint16_t(img.h));
+    Put32(b, 0);                      // x, y
+    b.push_back(8);                   // planes
+    b.push_back(0);                   // masking
+    b.push_back(compress ? 1 : 0);    // compression
+    b.push_back(0);                   // pad
+    Put16(b, 0);                      // transparent colour
+    b.push_back(10), b.push_back(11); // aspect
+    Put16(b, uint16_t(img.w));
+    Put16(b, uint16_t(img.h));
+    Tag(b, "CMAP");
+    Put32(b, 768);
+    for (const RGB& c : pal) b.push_back(c.r), b.push_back(c.g), b.push_back(c.b);
+    Tag(b, "BODY");
+    Put32(b, uint32_t(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+    if (body.size() & 1) b.push_back(0);
+    uint32_t size = uint32_t(b.size() - 8);
+    for (int i = 0; i < 4; ++i) b[size_t(4 + i)] = uint8_t(size >> (24 - 8 * i));
+    return b;
+}
+
+Bytes RawMapFile(const Image& img) {
+    Bytes b(65536, 0);
+    for (int y = 0; y < 256 && y < img.h; ++y)
+        for (int x = 0; x < 256 && x < img.w; ++x) b[size_t(y) * 256 + size_t(x)] = img.at(x, y);
+    return b;
+}
+
+} // namespace dg
