@@ -140,14 +140,19 @@ TEST(AudioModes, IdentifiersDecodeWithUnknownFieldsAtTheirDefault) {
     EXPECT_EQ(ZELT_AudioRequestRate(1000000), 192000u);
 }
 
-// The first `frames` video frames of a module in lock-step at 44100 Hz, 50 fps.
-std::vector<int16_t> RenderStart(const std::vector<uint8_t>& image, uint32_t mode, int frames) {
+// The first half second (25 video frames) of a module in lock-step at 44100 Hz, 50 fps.
+std::vector<int16_t> RenderStart(const std::vector<uint8_t>& image, uint32_t mode) {
+    constexpr int frames = 25;
     LockStepScope lock;
     PlatMusicPlayer* player = PlatMusic_Open(1);
     EXPECT_EQ(PlatMusic_Start(player, image.data(), static_cast<uint32_t>(image.size()), mode, 0, 1),
               PLAT_MUSIC_OK);
     std::vector<int16_t> sound(882 * 2 * frames);
     for (int i = 0; i < frames; i++) PlatAudio_RenderFrame(sound.data() + 882 * 2 * i, 882);
+    // Whatever the mode, the music has moved on by the frames' time (rows of 0.12 s: row 4).
+    PlatMusicState state;
+    PlatMusic_GetState(player, &state);
+    EXPECT_EQ(state.Row, 4);
     PlatMusic_Close(player);
     return sound;
 }
@@ -185,12 +190,14 @@ TEST(AudioModes, NamedModesReachTheRenderer) {
     size_t named = 0;
     for (const ZELT_AudioMode* mode = ZELT_AudioModes; mode->Name; mode++, named++) {
         SCOPED_TRACE(mode->Name);
-        sound[mode->ModeID] = RenderStart(image, mode->ModeID, 25);
+        sound[mode->ModeID] = RenderStart(image, mode->ModeID);
         bool mono = true;
         for (size_t i = 0; i < sound[mode->ModeID].size(); i += 2) {
             mono &= sound[mode->ModeID][i] == sound[mode->ModeID][i + 1];
         }
-        EXPECT_EQ(mono, (mode->ModeID & ZELT_AUDIO_MONO) != 0);
+        if (mode->ModeID != ZELT_AUDIO_OUTPUT_SILENT) {
+            EXPECT_EQ(mono, (mode->ModeID & ZELT_AUDIO_MONO) != 0);
+        }
         // Names are typed on a command line.
         EXPECT_EQ(std::string(mode->Name).find_first_of(" ,%"), std::string::npos);
     }
@@ -207,15 +214,15 @@ TEST(AudioModes, NamedModesReachTheRenderer) {
     }
     const uint32_t amiga = ZELT_AUDIO_RESAMPLER_AMIGA;
     EXPECT_NE(sound[amiga], sound[amiga | ZELT_AudioSeparation(50)]);
-    // Silent output renders like the default mode: it differs in where the sound goes.
-    EXPECT_EQ(sound[ZELT_AUDIO_OUTPUT_SILENT], sound[0]);
+    // Silent output keeps the music's timing and gives silence.
+    EXPECT_EQ(sound[ZELT_AUDIO_OUTPUT_SILENT], std::vector<int16_t>(sound[0].size(), 0));
     // A DBM0 module is no format for libopenmpt's Paula emulation: it plays uninterpolated.
     EXPECT_EQ(sound[amiga], sound[ZELT_AUDIO_RESAMPLER_NONE]);
 
     // Modules in a format the Paula emulation applies to do sound different.
     const std::vector<uint8_t> mod = ProTrackerModule();
-    const std::vector<int16_t> paula = RenderStart(mod, amiga, 25);
-    const std::vector<int16_t> none = RenderStart(mod, ZELT_AUDIO_RESAMPLER_NONE, 25);
+    const std::vector<int16_t> paula = RenderStart(mod, amiga);
+    const std::vector<int16_t> none = RenderStart(mod, ZELT_AUDIO_RESAMPLER_NONE);
     EXPECT_NE(paula, none);
     EXPECT_NE(paula, std::vector<int16_t>(paula.size(), 0));
 }

@@ -26,7 +26,9 @@ void RenderMusicFrame(void* /*user*/) { PlatAudio_RenderFrame(nullptr, 0); }
 void DemoMusicClockOpen() { PlatMusic_SetWaitHook(&MusicWaitHook); }
 
 void DemoSyncMusicClock() {
-    if (!DBPlayerBase || !PlatClock_IsVirtual() || LockStep) return;
+    // A capture of the show has lock-step running already, with its own frame listener that
+    // keeps the sound: leave it be.
+    if (!DBPlayerBase || !PlatClock_IsVirtual() || LockStep || PlatAudio_LockStepActive()) return;
     if (!PlatAudio_BeginLockStep(ZELT_AudioRequestRate(AudioFrequency), PlatClock_FrameRate(), 1))
         return;
     PlatClock_SetFrameListener(RenderMusicFrame, nullptr);

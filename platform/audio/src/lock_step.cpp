@@ -77,12 +77,17 @@ uint32_t PlatAudio_RenderFrame(int16_t* out, uint32_t capacity) {
         return n;
     }
     const uint32_t channels = p->Render.Channels;
-    if (kept == n && channels == 2) {
+    if (kept == n && channels == 2 && !p->Muted) {
         RenderModule(&p->Render, out, n);
         return n;
     }
     lockStep.Scratch.resize(static_cast<size_t>(n) * channels);
     RenderModule(&p->Render, lockStep.Scratch.data(), n);
+    if (p->Muted) {
+        // The silent mode keeps the music's timing and drops its sound (a capture gets silence).
+        if (kept) std::memset(out, 0, static_cast<size_t>(kept) * 2 * sizeof(int16_t));
+        return n;
+    }
     for (uint32_t i = 0; i < kept; i++) {
         out[2 * i] = lockStep.Scratch[static_cast<size_t>(i) * channels];
         out[2 * i + 1] = lockStep.Scratch[static_cast<size_t>(i) * channels + channels - 1];

@@ -55,6 +55,7 @@ int32_t PlatMusic_Start(PlatMusicPlayer* p, const void* image, uint32_t length,
     p->Render.Ring = &p->Ring;
     p->TimingSeq.store(0, std::memory_order_relaxed);
     p->EndSeen = false;
+    p->Muted = settings.Output == ZELT_AUDIO_OUTPUT_SILENT;
 
     if (const uint32_t rate = LockStepRate()) {
         p->Render.Rate = rate;

@@ -82,6 +82,7 @@ struct PlatMusicPlayer {
     ModuleRender Render;
     PositionRing Ring;
     bool EndSeen = false; // the program has seen the end: every query answers yes
+    bool Muted = false;   // silent mode: in lock-step the frames' sound is silence
 
     // Device and silent output: when the last buffer was asked for and the frame it began
     // at (a seqlock; 0 until the first buffer); the sound heard lags the buffer by Latency

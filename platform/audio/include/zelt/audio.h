@@ -166,8 +166,9 @@ void PlatAudio_EndLockStep();
 // Non-zero while lock-step rendering is on.
 int32_t PlatAudio_LockStepActive();
 
-// Renders the next video frame's samples: the playing module's, or silence when none plays,
-// always as interleaved stereo 16-bit (a mono mode is doubled). Writes up to `capacity`
-// frames into out (null: the samples are rendered and dropped) and returns the frame's
-// sample count; give PlatFrameSamples_Max of room to keep every sample. 0 when lock-step is off.
+// Renders the next video frame's samples: the playing module's, or silence when none plays or
+// its mode is silent (its timing goes on all the same), always as interleaved stereo 16-bit (a
+// mono mode is doubled). Writes up to `capacity` frames into out (null: the samples are
+// rendered and dropped) and returns the frame's sample count; give PlatFrameSamples_Max of room
+// to keep every sample. 0 when lock-step is off.
 uint32_t PlatAudio_RenderFrame(int16_t* out, uint32_t capacity);
