@@ -15,7 +15,8 @@ void BM_RenderEnvBackgroundA(benchmark::State& state) {
     std::vector<uint8_t> frame(static_cast<size_t>(width) * height);
     ZELT_XView view{width, height, frame.data(), nullptr, nullptr, 0};
     std::vector<uint16_t> texels(65536);
-    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint16_t>((i * 7 & 0xFF) * 257);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint16_t>((i * 7 & 0xFF) * 257);
     ZELT_Map map{};
     map.Width = map.Height = 256;
     map.Texels = texels.data();

@@ -27,8 +27,10 @@ struct Bed {
 
     Bed() {
         std::mt19937 rng(3);
-        for (auto* t : {&tex, &env}) std::generate(t->begin(), t->end(), [&] { return 257 * (1 + rng() % 255); });
-        std::generate(bump.begin(), bump.end(), [&] { return static_cast<uint16_t>(rng() % 5 * 256 + rng() % 5); });
+        for (auto* t : {&tex, &env})
+            std::generate(t->begin(), t->end(), [&] { return 257 * (1 + rng() % 255); });
+        std::generate(bump.begin(), bump.end(),
+                      [&] { return static_cast<uint16_t>(rng() % 5 * 256 + rng() % 5); });
         std::generate(shine.begin(), shine.end(), [&] { return 1 + rng() % 255; });
         std::generate(trans.begin(), trans.end(), [&] { return 1 + rng() % 255; });
         auto setMap = [](ZELT_Map& m, std::vector<uint16_t>& t, int32_t type) {
@@ -81,13 +83,16 @@ void Run(benchmark::State& state, Filler fill) {
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_pixel"] = benchmark::Counter(
-        static_cast<double>(pixels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(pixels),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["pixels"] = static_cast<double>(pixels);
     ZELT_ShineLUT = nullptr;
 }
 
-#define ZELT_FILLER_BENCH(name)                                                       \
-    void BM_##name(benchmark::State& state) { Run(state, name); }                     \
+#define ZELT_FILLER_BENCH(name)                                                                    \
+    void BM_##name(benchmark::State& state) {                                                      \
+        Run(state, name);                                                                          \
+    }                                                                                              \
     BENCHMARK(BM_##name)->Arg(8)->Arg(64)->Arg(640)
 
 ZELT_FILLER_BENCH(RenderWireFace);

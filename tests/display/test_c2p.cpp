@@ -22,15 +22,19 @@ struct Planes {
     }
 };
 
-// Bit p of pen x goes to plane p, byte x / 8, bit 7 - x % 8.
+// Bit p of pen x goes to plane p, byte x / 8, bit 7 - x % 8: each plane byte built from its
+// eight pens.
 void Reference(const std::vector<uint8_t>& pens, Planes& out, int32_t converted_width) {
-    for (int32_t y = 0; y < out.h; y++)
-        for (int32_t x = 0; x < converted_width; x++)
+    for (int32_t y = 0; y < out.h; y++) {
+        const uint8_t* row = pens.data() + size_t(y) * size_t(out.w);
+        for (int32_t xb = 0; xb < converted_width / 8; xb++) {
             for (int p = 0; p < 8; p++) {
-                uint8_t& b = out.data[p][size_t(y) * out.bm.BytesPerRow + size_t(x / 8)];
-                uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-                b = static_cast<uint8_t>((pens[size_t(y) * size_t(out.w) + size_t(x)] >> p) & 1 ? b | bit : b & ~bit);
+                uint32_t byte = 0;
+                for (int k = 0; k < 8; k++) byte |= uint32_t(row[xb * 8 + k] >> p & 1) << (7 - k);
+                out.data[p][size_t(y) * out.bm.BytesPerRow + size_t(xb)] = static_cast<uint8_t>(byte);
             }
+        }
+    }
 }
 
 std::vector<uint8_t> Pattern(int kind, int32_t w, int32_t h) {

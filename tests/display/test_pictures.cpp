@@ -57,17 +57,18 @@ TEST_F(PictureTest, OpensInFrontAndShuttingDownRestoresThe3DScreen) {
     const std::vector<uint8_t> scene_shown(im->Pens, im->Pens + size_t(im->Width) * size_t(im->Height));
 
     auto pic_pal = MakeTable([](uint32_t i) { return i * 0x010101u; });
-    std::vector<uint8_t> pic = RandomPens(640, 512, 9);
+    std::vector<uint8_t> pic = RandomPens(320, 512, 9);
     frames.clear();
-    ASSERT_EQ(ZELT_ShowPicture(pic.data(), pic_pal.data(), DisplayID, 640, 512, 255, 255, 255), 1);
+    ASSERT_EQ(ZELT_ShowPicture(pic.data(), pic_pal.data(), DisplayID, 320, 512, 255, 255, 255), 1);
     EXPECT_NE(PicScreen, nullptr);
-    EXPECT_EQ(PicWidth, 640);
+    EXPECT_EQ(PicWidth, 320);
     ASSERT_GE(frames.size(), 50u);
     EXPECT_EQ(frames.front(), std::vector<uint32_t>(256, 0xFFFFFFu)) << "opens all white";
     im = PlatPresent_LastImage();
-    ASSERT_EQ(im->Width, 640);
+    ASSERT_EQ(im->Width, 320);
     ASSERT_EQ(im->Height, 512);
     EXPECT_EQ(std::vector<uint8_t>(im->Pens, im->Pens + pic.size()), pic);
+    WaitTOF();
     EXPECT_EQ(ImagePalette(), Shown(pic_pal));
 
     LoadRGB32(view->ViewPort, BlackPalette); // the program blacks out the 3D view behind
@@ -86,20 +87,23 @@ TEST_F(PictureTest, OpensInFrontAndShuttingDownRestoresThe3DScreen) {
     EXPECT_EQ(ImagePalette(), Shown(scene_pal));
 }
 
-// A picture whose size the family lacks goes to the smallest mode that holds it, scaled.
+// A picture whose size the family lacks goes to the smallest mode of the family that holds it,
+// scaled.
 TEST_F(PictureTest, ScaledIntoTheBestModeOfTheFamily) {
-    Open(CaptureMode(PLAT_FAMILY_NTSC, 0)); // 320x200 and 640x400 only
+    Open(CaptureMode(PLAT_FAMILY_CARD, 1)); // a 640x480 3D view
     auto pal = MakeTable([](uint32_t i) { return i; });
-    std::vector<uint8_t> pic = RandomPens(320, 256, 3), want(640 * 400);
-    ASSERT_EQ(ZELT_ShowPicture(pic.data(), pal.data(), DisplayID, 320, 256, 0, 0, 0), 1);
-    ScaleChunky(pic.data(), want.data(), 320, 256, 640, 400);
+    std::vector<uint8_t> pic = RandomPens(300, 200, 3), want(320 * 240);
+    ASSERT_EQ(ZELT_ShowPicture(pic.data(), pal.data(), DisplayID, 300, 200, 0, 0, 0), 1);
+    ScaleChunky(pic.data(), want.data(), 300, 200, 320, 240);
     const PlatFrameImage* im = PlatPresent_LastImage();
-    ASSERT_EQ(im->Width, 640);
-    ASSERT_EQ(im->Height, 400);
+    ASSERT_EQ(im->Width, 320);
+    ASSERT_EQ(im->Height, 240);
     EXPECT_EQ(std::vector<uint8_t>(im->Pens, im->Pens + want.size()), want);
-    EXPECT_EQ(PlatMode_Find(im->ModeID)->Family, uint32_t(PLAT_FAMILY_NTSC));
+    EXPECT_EQ(PlatMode_Find(im->ModeID)->Family, uint32_t(PLAT_FAMILY_CARD));
     EXPECT_EQ(PlatMode_Find(im->ModeID)->Presentation, uint32_t(PLAT_PRESENT_CAPTURE));
     ZELT_ShutDownPicture(pal.data());
+    WaitTOF();
+    EXPECT_EQ(PlatPresent_LastImage()->Width, 640) << "the 3D view is in front again";
 }
 
 TEST_F(PictureTest, CardFamilyAndFailures) {

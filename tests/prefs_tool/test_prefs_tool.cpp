@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "zelt/files.h"
@@ -18,9 +19,13 @@ int RunTool(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Each test in a folder of its own: ctest runs them at the same time.
 struct PrefsTool : ::testing::Test {
     void SetUp() override {
-        ASSERT_EQ(chdir(ZELT_TEST_TMP), 0);
+        std::string dir = std::string(ZELT_TEST_TMP) + "/" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
         std::remove(".preferences");
     }
 };

@@ -42,9 +42,7 @@ struct Frame {
             if (bytes[i] != kGuardPen || bytes[bytes.size() - 1 - i] != kGuardPen) return false;
         return true;
     }
-    std::vector<uint8_t> Copy() const {
-        return {bytes.begin() + kGuard, bytes.end() - kGuard};
-    }
+    std::vector<uint8_t> Copy() const { return {bytes.begin() + kGuard, bytes.end() - kGuard}; }
 };
 
 inline ZELT_Vertex Vertex(int32_t x, int32_t y, int32_t envU = 0, int32_t envV = 0) {

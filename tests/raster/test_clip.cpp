@@ -12,8 +12,12 @@ using namespace rastertest;
 namespace {
 
 uint8_t Outcode(int32_t x, int32_t y) {
-    return static_cast<uint8_t>((x < 0 ? ZELT_OC_LEFT : x >= ZELT_ChunkyWidth ? ZELT_OC_RIGHT : 0) |
-                                (y < 0 ? ZELT_OC_TOP : y >= ZELT_ChunkyHeight ? ZELT_OC_BOTTOM : 0));
+    return static_cast<uint8_t>((x < 0                   ? ZELT_OC_LEFT
+                                 : x >= ZELT_ChunkyWidth ? ZELT_OC_RIGHT
+                                                         : 0) |
+                                (y < 0                    ? ZELT_OC_TOP
+                                 : y >= ZELT_ChunkyHeight ? ZELT_OC_BOTTOM
+                                                          : 0));
 }
 
 // A screen-space corner with its outcode.
@@ -90,8 +94,8 @@ TEST_F(Clip, EdgeCrossingBothSidesGivesBothPoints) {
     Corners(Corner(-50, 100), Corner(250, 140), Corner(100, 10));
     RenderClipFace(&face);
     ASSERT_GE(VerticesCounter2, 1);
-    const int32_t tStart = (-50 * 65536) / 300;         // corner 0 onto x = 0
-    const int32_t tEnd = ((250 - 199) * 65536) / -300;  // corner 1 onto x = 199, towards 0
+    const int32_t tStart = (-50 * 65536) / 300;        // corner 0 onto x = 0
+    const int32_t tEnd = ((250 - 199) * 65536) / -300; // corner 1 onto x = 199, towards 0
     EXPECT_EQ(rcf_tmp2Vertices[0].ScreenX, 0);
     EXPECT_EQ(rcf_tmp2Vertices[0].ScreenY, Moved(100, 140, tStart));
     EXPECT_EQ(rcf_tmp2Vertices[1].ScreenX, 199);
@@ -118,7 +122,8 @@ TEST_F(Clip, NearCornerIsProjectedWithTheNearFactor) {
         const int s = z < 1 || z < ZELT_PTPrecisionDecrese ? 8 : 16;
         c.ScreenX = 100 + ((x * f) >> s);
         c.ScreenY = 100 + ((y * f) >> s);
-        c.Outcode = static_cast<uint8_t>(Outcode(c.ScreenX, c.ScreenY) | (z < 1 ? ZELT_OC_NEAR : 0));
+        c.Outcode =
+            static_cast<uint8_t>(Outcode(c.ScreenX, c.ScreenY) | (z < 1 ? ZELT_OC_NEAR : 0));
         c.EnvU = c.EnvV = env;
         c.TexU = c.TexV = tex;
         return c;

@@ -20,10 +20,10 @@ using Filler = void (*)(const ZELT_Face*);
 struct Member {
     const char* name;
     Filler fill;
-    uint32_t type;        // render type
-    char setup;           // 'A' .. 'D'
-    bool openBottom;      // bottom row left out
-    int rightTrim;        // long edge left: columns L .. S - rightTrim
+    uint32_t type;           // render type
+    char setup;              // 'A' .. 'D'
+    bool openBottom;         // bottom row left out
+    int rightTrim;           // long edge left: columns L .. S - rightTrim
     int leftShift, leftTrim; // long edge right: columns S - leftTrim .. L - leftShift
 };
 
@@ -47,8 +47,7 @@ struct Scene {
     ZELT_Face face{};
 
     template <class T, class E, class B>
-    Scene(T texel, E envel, B bumpel)
-        : tex(texel), env(envel), bump(bumpel, ZELT_MAP_BUMP) {
+    Scene(T texel, E envel, B bumpel) : tex(texel), env(envel), bump(bumpel, ZELT_MAP_BUMP) {
         owner.Type = ZELT_OBJECT;
         owner.TextureMap = &tex.map;
         owner.EnvMap = &env.map;
@@ -72,10 +71,14 @@ uint8_t ReferencePen(const Member& m, const Scene& s, const std::array<int32_t, 
     auto hi = [](uint16_t t) { return t >> 8; };
     auto lo = [](uint16_t t) { return t & 0xFF; };
     switch (m.type) {
-    case 1: return s.trans[d];
-    case 2: return static_cast<uint8_t>(lo(s.tex.At(cell(c[0]), cell(c[1]))));
-    case 3: return s.trans[hi(s.tex.At(cell(c[0]), cell(c[1]))) * 256 + d];
-    case 4: return static_cast<uint8_t>(lo(s.env.At(cell(c[0]), cell(c[1]))));
+    case 1:
+        return s.trans[d];
+    case 2:
+        return static_cast<uint8_t>(lo(s.tex.At(cell(c[0]), cell(c[1]))));
+    case 3:
+        return s.trans[hi(s.tex.At(cell(c[0]), cell(c[1]))) * 256 + d];
+    case 4:
+        return static_cast<uint8_t>(lo(s.env.At(cell(c[0]), cell(c[1]))));
     case 6:
     case 7: {
         const uint8_t lit = s.shine[hi(s.env.At(cell(c[0]), cell(c[1]))) * 256 +
@@ -202,7 +205,8 @@ TEST_F(Fillers, CoverRowsAndColumnsByTheirRules) {
     std::fill(s.trans.begin(), s.trans.end(), 0x44);
     for (const Member& m : kMembers) {
         for (bool longRight : {true, false}) {
-            SCOPED_TRACE(testing::Message() << m.name << (longRight ? " long right" : " long left"));
+            SCOPED_TRACE(testing::Message()
+                         << m.name << (longRight ? " long right" : " long left"));
             frame.Fill(0);
             if (longRight)
                 s.Corners(Vertex(15, 2), Vertex(15, 12), Vertex(25, 12));
@@ -243,11 +247,15 @@ TEST_F(Fillers, MapCoordinatesWrapAt256) {
             [](int r, int c) { return (r * 5 + c * 11) & 0xFFFF; }, [](int, int) { return 0; });
     for (size_t i = 0; i < s.shine.size(); ++i) s.shine[i] = static_cast<uint8_t>(i * 13 >> 8 ^ i);
     auto draw = [&](int32_t shift) {
-        ZELT_Vertex a = Vertex(5, 3, 10 + shift, 250 + shift), b = Vertex(50, 20, 80 + shift, 40 + shift),
+        ZELT_Vertex a = Vertex(5, 3, 10 + shift, 250 + shift),
+                    b = Vertex(50, 20, 80 + shift, 40 + shift),
                     c = Vertex(12, 44, 200 + shift, 130 + shift);
-        a.TexU = 255 + shift; a.TexV = 0 + shift;
-        b.TexU = 3 + shift;   b.TexV = 90 + shift;
-        c.TexU = 100 + shift; c.TexV = 254 + shift;
+        a.TexU = 255 + shift;
+        a.TexV = 0 + shift;
+        b.TexU = 3 + shift;
+        b.TexV = 90 + shift;
+        c.TexU = 100 + shift;
+        c.TexV = 254 + shift;
         s.Corners(a, b, c);
         frame.Fill(0);
         RenderTextureEnvironmentFace(&s.face);
@@ -269,9 +277,12 @@ TEST_F(Fillers, BumpEntriesShiftTheEnvironmentRead) {
                 [entry](int, int) { return entry; });
         for (size_t i = 0; i < s.shine.size(); ++i) s.shine[i] = static_cast<uint8_t>(i >> 8);
         ZELT_Vertex a = Vertex(10, 5, 5, 0), b = Vertex(40, 15, 5, 0), c = Vertex(20, 30, 5, 0);
-        a.TexU = 0; a.TexV = 0;
-        b.TexU = 90; b.TexV = 200;
-        c.TexU = 250; c.TexV = 40;
+        a.TexU = 0;
+        a.TexV = 0;
+        b.TexU = 90;
+        b.TexV = 200;
+        c.TexU = 250;
+        c.TexV = 40;
         s.Corners(a, b, c);
         frame.Fill(0);
         RenderTextureEnvironmentFace(&s.face);

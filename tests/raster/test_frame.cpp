@@ -127,7 +127,8 @@ TEST_F(FrameTest, UncoveredLightShowsItsFlare) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
             const bool in = x >= x0 && x < x0 + w && y >= y0 && y < y0 + w;
-            const uint8_t want = in ? static_cast<uint8_t>(kBack + 0x10 + ((x - x0) * du >> 16)) : kBack;
+            const uint8_t want =
+                in ? static_cast<uint8_t>(kBack + 0x10 + ((x - x0) * du >> 16)) : kBack;
             ASSERT_EQ(frame.At(x, y), want) << x << "," << y;
         }
 }
@@ -216,7 +217,7 @@ TEST_F(FrameTest, SparklesShowWhereTheNormalFacesTheViewAxis) {
     EXPECT_EQ(flares[0].Key, 0);
     EXPECT_EQ(flares[0].Item, &t.face);
     EXPECT_EQ(flares[1].Kind, ZELT_DE_HIDDEN); // nothing else was listed
-    EXPECT_EQ(frame.At(10, 2), 0x40);           // the marker gave the face's pen back
+    EXPECT_EQ(frame.At(10, 2), 0x40);          // the marker gave the face's pen back
 }
 
 TEST_F(FrameTest, SparkleSurvivesItsNeighboursAndHidesBehindNearerFaces) {
@@ -257,8 +258,8 @@ TEST(MapRect, BlitsThroughTheTable) {
     std::vector<uint8_t> dest(10 * 8, 0x80);
     // Twice the size: 8 columns and 6 rows at half a texel per step, from (row 0, column 0),
     // placed at (1, 1) of a 10-pixel-wide destination.
-    ZELT_MapRect(0, 0, 0x8000, 0x8000, 6, 8, dest.data() + 10 + 1, sprite.rows.data(),
-                 table.data(), 10 - 8);
+    ZELT_MapRect(0, 0, 0x8000, 0x8000, 6, 8, dest.data() + 10 + 1, sprite.rows.data(), table.data(),
+                 10 - 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) {
             const bool in = y >= 1 && y < 7 && x >= 1 && x < 9;

@@ -15,7 +15,9 @@ struct EdgeState {
     bool operator==(const EdgeState&) const = default;
 };
 
-EdgeState Capture() { return {xl, dxl, xs1, dxs1, h1, xs2, dxs2, h2, Side, StartOfChunky}; }
+EdgeState Capture() {
+    return {xl, dxl, xs1, dxs1, h1, xs2, dxs2, h2, Side, StartOfChunky};
+}
 
 struct Setup : ::testing::Test {
     Frame frame{64, 48};

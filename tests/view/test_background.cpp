@@ -130,7 +130,7 @@ TEST_F(Background, BankTurnsThePictureAboutTheCentre) {
     EXPECT_EQ(left, right); // the row does not change along a screen row
     // One screen row down steps the map row by -22 units: row 40 is 60 screen rows above the
     // centre, row 160 as far below it.
-    EXPECT_EQ(frame[40 * 320 + 160], (22 * 60) >> 8);                       // row 5
+    EXPECT_EQ(frame[40 * 320 + 160], (22 * 60) >> 8);                         // row 5
     EXPECT_EQ(frame[160 * 320 + 160], static_cast<uint8_t>((-22 * 60) >> 8)); // row 250
 }
 

@@ -17,9 +17,8 @@ struct Grey {
         table[0] = 256u << 16;
         for (uint32_t i = 0; i < 256; ++i)
             table[1 + 3 * i] = table[2 + 3 * i] = table[3 + 3 * i] = i * 0x01010101u;
-        const ZELT_TagItem tags[] = {{ZELT_PAL_TABLE, ZELT_TagPtr(table.data())},
-                                     {ZELT_PAL_OCTREE, 1},
-                                     {ZELT_TAG_DONE, 0}};
+        const ZELT_TagItem tags[] = {
+            {ZELT_PAL_TABLE, ZELT_TagPtr(table.data())}, {ZELT_PAL_OCTREE, 1}, {ZELT_TAG_DONE, 0}};
         palette = ZELT_AllocPalette(tags);
     }
     ~Grey() { ZELT_FreePalette(palette); }

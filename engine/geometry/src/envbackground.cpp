@@ -95,8 +95,8 @@ void ZELT_NewRenderEnvBackground(const ZELT_Scene* scene, ZELT_XView* view) {
     const double beta = -static_cast<double>(bank) / 65536.0 * std::numbers::pi / 180.0;
 
     // Map distance covered by the screen width, then per pixel.
-    const uint32_t span = (static_cast<uint32_t>(ZELT_AngleOfView) << 16) *
-                          static_cast<uint32_t>(repeat) / 360u;
+    const uint32_t span =
+        (static_cast<uint32_t>(ZELT_AngleOfView) << 16) * static_cast<uint32_t>(repeat) / 360u;
     const float step = static_cast<float>(span) / static_cast<float>(view->Width);
     const int32_t a = TruncSat<int32_t>(static_cast<float>(std::cos(beta)) * step);
     const int32_t b = TruncSat<int32_t>(static_cast<float>(-std::sin(beta)) * step);

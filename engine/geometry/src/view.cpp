@@ -5,7 +5,9 @@
 namespace {
 
 // Boolean tags count only their low 16 bits.
-bool TagBool(uintptr_t value) { return (value & 0xFFFF) != 0; }
+bool TagBool(uintptr_t value) {
+    return (value & 0xFFFF) != 0;
+}
 
 uint8_t* AllocFrame(uint32_t width, uint32_t height) {
     const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -59,8 +61,7 @@ uint32_t ZELT_UpdateXView(ZELT_XView* view, const ZELT_TagItem* tags) {
     const bool wasMix = (oldFlags & ZELT_XVF_MIX) != 0;
 
     const uint32_t width = static_cast<uint32_t>(ZELT_GetTagData(ZELT_XV_WIDTH, oldWidth, tags));
-    const uint32_t height =
-        static_cast<uint32_t>(ZELT_GetTagData(ZELT_XV_HEIGHT, oldHeight, tags));
+    const uint32_t height = static_cast<uint32_t>(ZELT_GetTagData(ZELT_XV_HEIGHT, oldHeight, tags));
     const auto* palette =
         ZELT_TagToPtr<const ZELT_Palette>(ZELT_GetTagData(ZELT_XV_PALETTE, 0, tags));
     uint32_t flags = oldFlags;

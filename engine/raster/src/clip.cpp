@@ -19,8 +19,8 @@ const int32_t* EnvCorection = nullptr;
 namespace {
 // Fan piece k: corners 0, k + 1 and k + 2 of the clipped polygon; only Owner changes.
 constexpr ZELT_Face FanPiece(int k) {
-    return ZELT_Face{{&rcf_tmpVertices[0], &rcf_tmpVertices[k + 1], &rcf_tmpVertices[k + 2]},
-                     {}, 0, nullptr, 0};
+    return ZELT_Face{
+        {&rcf_tmpVertices[0], &rcf_tmpVertices[k + 1], &rcf_tmpVertices[k + 2]}, {}, 0, nullptr, 0};
 }
 } // namespace
 ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES] = {FanPiece(0), FanPiece(1), FanPiece(2), FanPiece(3),
@@ -114,7 +114,8 @@ ZELT_Vertex OnDepthPlane(const ZELT_Vertex& p, const ZELT_Vertex& q, bool nearPl
         out.EnvU = Sub32(out.EnvU, EnvCorection[std::clamp(sx, kLo, kHi)]);
         out.EnvV = Sub32(out.EnvV, EnvCorection[std::clamp(sy, kLo, kHi)]);
     }
-    out.Outcode = static_cast<uint8_t>((p.Outcode & ~0x0F) | XBits(out.ScreenX) | YBits(out.ScreenY));
+    out.Outcode =
+        static_cast<uint8_t>((p.Outcode & ~0x0F) | XBits(out.ScreenX) | YBits(out.ScreenY));
     return out;
 }
 
@@ -199,7 +200,8 @@ void RenderClipFace(const ZELT_Face* face) {
     tmpClipVertices = rcf_tmpVertices;
     VerticesCounter = -2;
     const int32_t lastX = VerticesCounter2;
-    for (int32_t i = 0; i < lastX; ++i) rcf_YClipEdge(&rcf_tmp2Vertices[i], &rcf_tmp2Vertices[i + 1]);
+    for (int32_t i = 0; i < lastX; ++i)
+        rcf_YClipEdge(&rcf_tmp2Vertices[i], &rcf_tmp2Vertices[i + 1]);
     rcf_YClipEdge(&rcf_tmp2Vertices[lastX], &rcf_tmp2Vertices[0]);
     if (VerticesCounter < 0) return;
 
@@ -211,6 +213,29 @@ void RenderClipFace(const ZELT_Face* face) {
         ZELT_RenderFace(&rcf_tmpFaces[k]);
     }
 }
+
+namespace {
+// Filler of each render type; the other combinations are not drawn.
+using Filler = void (*)(const ZELT_Face*);
+constexpr Filler kFillers[16] = {
+    nullptr,                          // 0
+    RenderTransparentFace,            // 1 transparent
+    RenderTextureFace,                // 2 texture
+    RenderTextureTransparentFace,     // 3 texture + transparent
+    RenderEnvironmentFace,            // 4 environment
+    nullptr,                          // 5
+    RenderTextureEnvironmentFace,     // 6 texture + environment
+    RenderTextureEnvironmentTranspar, // 7 texture + environment + transparent
+    nullptr,                          // 8 .. 13
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    RenderTextureEnvironmentBumpFace, // 14 texture + environment + bump
+    nullptr,
+};
+} // namespace
 
 void ZELT_RenderFace(ZELT_Face* face) {
     if (!face || !face->Owner) return;
@@ -230,17 +255,8 @@ void ZELT_RenderFace(ZELT_Face* face) {
         RenderClipFace(face);
     } else if (ZELT_RenderTypeMask == 0) {
         RenderWireFace(face);
-    } else {
-        switch (rt & ZELT_RF_TYPEMASK) {
-        case 1: RenderTransparentFace(face); break;
-        case 2: RenderTextureFace(face); break;
-        case 3: RenderTextureTransparentFace(face); break;
-        case 4: RenderEnvironmentFace(face); break;
-        case 6: RenderTextureEnvironmentFace(face); break;
-        case 7: RenderTextureEnvironmentTranspar(face); break;
-        case 14: RenderTextureEnvironmentBumpFace(face); break;
-        default: break; // no filler for this combination
-        }
+    } else if (Filler fill = kFillers[rt & ZELT_RF_TYPEMASK]) {
+        fill(face);
     }
     RenderingTypeClipped = 0;
 }

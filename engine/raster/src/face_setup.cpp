@@ -53,11 +53,13 @@ bool SpanWidth(Sorted& s) {
 
 // Slope of an edge per row, 16.16. The shift keeps only the low 16 bits of the difference; the
 // + 1 is added after the division.
-int32_t EdgeStep(int32_t dx, int32_t rows) { return Add32(Div32(Shl32(dx, 16), rows), 1); }
+int32_t EdgeStep(int32_t dx, int32_t rows) {
+    return Add32(Div32(Shl32(dx, 16), rows), 1);
+}
 
 // Gradients of one channel whose corner values are qa, qb, qc.
-void Channel(const Sorted& s, int32_t qa, int32_t qb, int32_t qc, int32_t& start,
-             int32_t& perRow, int32_t& perPixel) {
+void Channel(const Sorted& s, int32_t qa, int32_t qb, int32_t qc, int32_t& start, int32_t& perRow,
+             int32_t& perPixel) {
     const int32_t ca = Sub32(qc, qa);
     perPixel = Div32(Sub32(Mul32(ca, s.t), Shl32(Sub32(qb, qa), 8)), s.w);
     perRow = Add32(Div32(Shl32(ca, 8), s.hl), 1);

@@ -12,13 +12,13 @@ struct ZELT_Map;
 // ---------------------------------------------------------------------------------------------
 // Edge walking. Positions are 16.16, channels 8.8.
 
-extern int32_t xl, dxl;   // long edge: x on the current row, step per row
-extern int32_t xs1, dxs1; // current short edge: x on the current row, step per row
-extern int32_t h1;        // rows left in the current section
-extern int32_t xs2, dxs2; // second short edge: start x, step per row
-extern int32_t h2;        // rows of the second section
-extern int32_t section;   // sections still to switch to
-extern int32_t Side;      // negative: the long edge lies left of the short edges
+extern int32_t xl, dxl;        // long edge: x on the current row, step per row
+extern int32_t xs1, dxs1;      // current short edge: x on the current row, step per row
+extern int32_t h1;             // rows left in the current section
+extern int32_t xs2, dxs2;      // second short edge: start x, step per row
+extern int32_t h2;             // rows of the second section
+extern int32_t section;        // sections still to switch to
+extern int32_t Side;           // negative: the long edge lies left of the short edges
 extern uint8_t* StartOfChunky; // first byte of the current row in ZELT_Chunky
 extern int32_t ouvst1, ouvst2, ouvst3, ouvst4;     // channels on the long edge, current row
 extern int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4; // channel steps per row along the long edge
@@ -54,14 +54,14 @@ bool IsTiledMap(const ZELT_Map* map);
 constexpr int ZELT_CLIP_VERTICES = 9; // a triangle cut by six planes has at most 9 corners
 constexpr int ZELT_CLIP_PIECES = 7;   // and is drawn as a fan of at most 7 triangles
 
-extern int16_t RenderingTypeClipped;   // 1 while ZELT_RenderFace draws a clipped piece
+extern int16_t RenderingTypeClipped; // 1 while ZELT_RenderFace draws a clipped piece
 extern ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];  // depth pass, then y pass output
 extern ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES]; // x pass output
-extern ZELT_Vertex* tmpClipVertices;   // write cursor of the current pass
-extern int32_t VerticesCounter;        // last vertex of the depth pass; fan size after the y pass
-extern int32_t VerticesCounter2;       // last vertex of the x pass
+extern ZELT_Vertex* tmpClipVertices;                     // write cursor of the current pass
+extern int32_t VerticesCounter;  // last vertex of the depth pass; fan size after the y pass
+extern int32_t VerticesCounter2; // last vertex of the x pass
 extern ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES]; // fan k: vertices 0, k + 1, k + 2
-extern const int32_t* EnvCorection;    // centre of ZELT_EnvCorrectionTable
+extern const int32_t* EnvCorection;              // centre of ZELT_EnvCorrectionTable
 
 // Clips the face against the near and far planes and the screen and draws the pieces.
 void RenderClipFace(const ZELT_Face* face);
@@ -83,7 +83,9 @@ inline int32_t Sub32(int32_t a, int32_t b) {
 inline int32_t Mul32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-inline int32_t Neg32(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+inline int32_t Neg32(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
 inline int32_t Shl32(int32_t a, int n) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
 }

@@ -50,10 +50,10 @@ void MarkSparkles(ZELT_Face* face, ZELT_DeepEntry* flares, int32_t capacity, int
         // A full flare list (a scene sized for fewer vertices) leaves the corner unmarked.
         if (v->Outcode == 0 && p && n < capacity) {
             // View-space z of the normal: how straight the surface faces along the view axis.
-            const double d = (v->NormX * static_cast<double>(m[2]) +
-                              v->NormY * static_cast<double>(m[6]) +
-                              v->NormZ * static_cast<double>(m[10])) /
-                             127.0;
+            const double d =
+                (v->NormX * static_cast<double>(m[2]) + v->NormY * static_cast<double>(m[6]) +
+                 v->NormZ * static_cast<double>(m[10])) /
+                127.0;
             if (std::acos(d) <= cone) {
                 v->SparkleBits |= 1;
                 v->SavedPixel = *p;
@@ -107,10 +107,10 @@ void DrawElement(const ZELT_LEffectElement* el, int32_t x, int32_t y, int32_t fa
     int32_t w = Mul32(Mul32(mw, el->Scale) >> 16, factor) >> shift;
     int32_t h = Mul32(Mul32(mh, el->Scale) >> 16, factor) >> shift;
     if (w <= 0 || h <= 0) return;
-    int32_t x0 = Sub32(Add32(ZELT_ChunkyWidth2, Mul32(Sub32(x, ZELT_ChunkyWidth2), el->Position) >> 16),
-                       w >> 1);
-    int32_t y0 = Sub32(Add32(ZELT_ChunkyHeight2, Mul32(Sub32(y, ZELT_ChunkyHeight2), el->Position) >> 16),
-                       h >> 1);
+    int32_t x0 = Sub32(
+        Add32(ZELT_ChunkyWidth2, Mul32(Sub32(x, ZELT_ChunkyWidth2), el->Position) >> 16), w >> 1);
+    int32_t y0 = Sub32(
+        Add32(ZELT_ChunkyHeight2, Mul32(Sub32(y, ZELT_ChunkyHeight2), el->Position) >> 16), h >> 1);
     if (!(x0 < width && Add32(x0, w) > 0 && y0 < height && Add32(y0, h) > 0)) return;
 
     const int32_t du = Div32(Shl32(mw, 16), w), dv = Div32(Shl32(mh, 16), h);
@@ -132,8 +132,8 @@ void DrawElement(const ZELT_LEffectElement* el, int32_t x, int32_t y, int32_t fa
     // 32-bit arithmetic wrapped (huge scales, maps of 65536 texels or more) fail here.
     const auto lastU = int64_t{u} + int64_t{w - 1} * du, lastV = int64_t{v} + int64_t{h - 1} * dv;
     if (w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || int64_t{x0} + w > width ||
-        int64_t{y0} + h > height || u < 0 || v < 0 || du < 0 || dv < 0 ||
-        (lastU >> 16) >= mw || (lastV >> 16) >= mh)
+        int64_t{y0} + h > height || u < 0 || v < 0 || du < 0 || dv < 0 || (lastU >> 16) >= mw ||
+        (lastV >> 16) >= mh)
         return;
     ZELT_MapRect(u, v, du, dv, h, w, ZELT_Chunky + static_cast<intptr_t>(y0) * width + x0,
                  map->Rows, el->LUT->Table, width - w);

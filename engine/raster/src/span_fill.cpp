@@ -12,6 +12,7 @@
 #include "zelt/view.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,9 +22,9 @@ namespace {
 struct ColumnRule {
     int32_t rightTrim, leftShift, leftTrim;
 };
-constexpr ColumnRule kBothEnds{0, 0, 0};     // L .. S either way
-constexpr ColumnRule kOpenEnd{1, 1, 0};      // L .. S - 1, or L - 1 down to S
-constexpr ColumnRule kShiftedLeft{0, 1, 1};  // L .. S, or L - 1 down to S - 1
+constexpr ColumnRule kBothEnds{0, 0, 0};    // L .. S either way
+constexpr ColumnRule kOpenEnd{1, 1, 0};     // L .. S - 1, or L - 1 down to S
+constexpr ColumnRule kShiftedLeft{0, 1, 1}; // L .. S, or L - 1 down to S - 1
 
 // Map index of a row channel and a column channel (8.8): their integer bytes as one signed
 // 16-bit number, which wraps both coordinates around the map.
@@ -112,7 +113,9 @@ inline void NextRows(Walk& w, uint32_t n) {
 }
 
 // Integer column of an edge position: bits 16..31, read as unsigned.
-inline int32_t Column(uint32_t x) { return static_cast<int32_t>(x >> 16); }
+inline int32_t Column(uint32_t x) {
+    return static_cast<int32_t>(x >> 16);
+}
 
 // One span of the row at `line`. `pixel(dst, channels)` writes one pen.
 template <ColumnRule rule, class Pixel>
@@ -123,7 +126,7 @@ inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) 
     if (w.side < 0) {
         int32_t x = l, last = std::min(s - rule.rightTrim, width - 1);
         if (x > last) return;
-        // Only a span cut by the frame starts left of it; L is never negative.
+        // L is never negative: only the right end can leave the frame.
         uint8_t* p = line + x;
         for (int32_t n = last - x + 1; n > 0; --n) {
             pixel(p, c);
@@ -187,7 +190,9 @@ template <bool openBottom, ColumnRule rule, class Pixel> void Fill(Pixel pixel) 
 
 // Maps and tables are checked before a filler reads them: a render type whose data is missing
 // (or a map of another layout, whose signed indices would leave its texels) draws nothing.
-const uint16_t* MapOrigin(const ZELT_Map* map) { return IsTiledMap(map) ? map->Origin : nullptr; }
+const uint16_t* MapOrigin(const ZELT_Map* map) {
+    return IsTiledMap(map) ? map->Origin : nullptr;
+}
 
 } // namespace
 
@@ -205,8 +210,10 @@ void RenderWireFace(const ZELT_Face* face) {
         const int32_t l = Column(w.xl), s = Column(w.xs1);
         const int32_t p = std::min(l, s), q = std::max(l, s);
         // The outline pen goes to the span's two end columns, the fill pen between them.
-        const int32_t first = std::max(p, 0), last = std::min(q, width - 1);
-        for (int32_t x = first; x <= last; ++x) line[x] = (x == p || x == q) ? wire : fill;
+        const int32_t first = std::max(p + 1, 0), last = std::min(q - 1, width - 1);
+        if (first <= last) std::memset(line + first, fill, static_cast<size_t>(last - first + 1));
+        if (p < width) line[p] = wire;
+        if (q < width) line[q] = wire;
     });
 }
 
