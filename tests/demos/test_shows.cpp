@@ -1,6 +1,7 @@
 // Both shows from start to end on the generated data, off screen on the virtual clock (the
-// benchmark presentation), with music and without: exit status 0, and on standard output the
-// success line and the frame-rate line and nothing else.
+// benchmark presentation), with music and without (and then without the module files, which
+// must not be read): exit status 0, and on standard output the success line and the frame-rate
+// line and nothing else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,8 +68,15 @@ TEST_P(ShowEndToEnd, PlaysFromStartToEnd) {
 
     const std::string dir =
         ScratchDir(std::string("show-") + show.name + (withMusic ? "-music" : "-quiet"));
-    std::filesystem::remove(std::filesystem::path(dir) / "Data");
-    std::filesystem::create_directory_symlink(data, std::filesystem::path(dir) / "Data");
+    // Without music the modules are left out of the folder: the show must not load them.
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+        const std::string file = entry.path().filename().string();
+        bool module = false;
+        for (const char* m : show.music) module |= file == m;
+        if (withMusic || !module)
+            std::filesystem::create_symlink(entry.path(),
+                                            std::filesystem::path(dir) / "Data" / file);
+    }
     WritePrefs(dir, PlatMakeModeID(PLAT_PRESENT_BENCHMARK, PLAT_FAMILY_PAL, 0), withMusic ? 0 : 1,
                1);
     const ShowRun run = RunShow(show.path, dir, 0, 600);

@@ -30,6 +30,8 @@ void DemoClosePlayer() {
 
 void DemoLoadModule(const char* name) { DemoLoadFile(Module, name, 0, &ModuleSize); }
 
+// The last argument is the play count: the song plays once and the show ends before it would
+// repeat.
 int32_t DemoStartModule() {
     return ZELT_StartMusic(DBPlayerBase, Module, ModuleSize, AudioModeID, AudioFrequency, 1);
 }
