@@ -37,6 +37,7 @@ int RenderSheet(zview::RenderContext& ctx, const zview::CommandLine& cl) {
     const zview::SheetResult result = zview::RenderContactSheet(ctx, entries, options, cl.sheet);
     for (const std::string& m : result.messages) Fail(m);
     if (!result.written) return 1;
+    for (const std::string& row : result.rows) std::printf("%s\n", row.c_str());
     std::printf("%s\n", cl.sheet.c_str());
     return result.failedScenes ? 1 : 0;
 }

@@ -66,29 +66,30 @@ SheetResult RenderContactSheet(RenderContext& ctx, const std::vector<SheetEntry>
     const uint32_t cellW = ctx.width(), cellH = ctx.height();
     Canvas canvas(kBorder + columns * (cellW + kBorder),
                   kBorder + static_cast<uint32_t>(entries.size()) * (cellH + kBorder));
-    std::string description = "Rows top to bottom; times in seconds.";
 
     for (size_t row = 0; row < entries.size(); ++row) {
         const uint32_t y = kBorder + static_cast<uint32_t>(row) * (cellH + kBorder);
         std::string error;
         std::optional<ViewScene> vs =
             LoadViewScene(entries[row].scene, entries[row].palette, options.dataRoot, &error);
-        description += "\n" + std::to_string(row + 1) + ": " + entries[row].scene;
+        std::string& line = result.rows.emplace_back(std::to_string(row + 1) + ": " + entries[row].scene);
         if (!vs) {
             ++result.failedScenes;
             result.messages.push_back(error);
-            description += " (does not load)";
+            line += " (does not load)";
             for (uint32_t c = 0; c < columns; ++c) canvas.Fill(kBorder + c * (cellW + kBorder), y, cellW, cellH, kFailed);
             continue;
         }
         if (options.morphStepTicks) PlayMorphs(*vs, options.morphStepTicks);
         const std::vector<uint32_t> times = fixed.empty() ? SpreadTimes(vs->endTicks, columns) : fixed;
-        description += " at";
+        line += " at";
         for (uint32_t c = 0; c < columns; ++c) {
             canvas.Put(kBorder + c * (cellW + kBorder), y, ctx.Render(*vs, times[c]));
-            description += " " + Seconds(times[c]);
+            line += " " + Seconds(times[c]);
         }
     }
+    std::string description = "Rows top to bottom; times in seconds.";
+    for (const std::string& line : result.rows) description += "\n" + line;
     std::string error;
     result.written = WriteRgbPng(outPath, canvas.width, canvas.height, canvas.rgb, description, &error);
     if (!result.written) result.messages.push_back(error);

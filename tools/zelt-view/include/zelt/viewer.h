@@ -199,6 +199,7 @@ struct SheetResult {
     bool written = false;
     uint32_t failedScenes = 0;
     std::vector<std::string> messages; // one line per scene that did not load
+    std::vector<std::string> rows;     // "1: scene at 0.00 1.50 3.00" per row, top to bottom
 };
 
 // Times of the moments of a scene lasting `endTicks`: 0, end / (n - 1), ..., end.
@@ -206,7 +207,7 @@ std::vector<uint32_t> SpreadTimes(uint32_t endTicks, uint32_t moments);
 
 // Renders every entry at its moments into one RGB picture: a row per scene, a frame per moment,
 // each frame the context's size with a thin border; a scene that does not load gets a row of
-// dark red cells and a message. The picture's description lists the rows. Returns what
+// dark red cells and a message. The picture's description lists the rows (as `rows` does). Returns what
 // happened; `written` is false when the picture could not be written (the reason is the last
 // message).
 SheetResult RenderContactSheet(RenderContext& ctx, const std::vector<SheetEntry>& entries,
