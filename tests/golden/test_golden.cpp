@@ -37,7 +37,8 @@ class GoldenFrames : public ::testing::Test {
   protected:
     void SetUp() override {
         root_ = std::filesystem::path(ZELT_TEST_TMP) /
-                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-show");
+                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "-show");
         testshow::WriteShow(root_);
     }
     std::filesystem::path root_;
@@ -46,8 +47,9 @@ class GoldenFrames : public ::testing::Test {
 // The test show with its morph object playing, as every golden frame sees it.
 std::optional<zview::ViewScene> LoadShow(const std::filesystem::path& root) {
     std::string error;
-    std::optional<zview::ViewScene> vs = zview::LoadViewScene(
-        (root / "Data/Test.zelt").string(), (root / "Data/Test.palette").string(), root.string(), &error);
+    std::optional<zview::ViewScene> vs =
+        zview::LoadViewScene((root / "Data/Test.zelt").string(),
+                             (root / "Data/Test.palette").string(), root.string(), &error);
     EXPECT_TRUE(vs) << error;
     if (vs) zview::PlayMorphs(*vs, zview::kTicksPerSecond / 2);
     return vs;
@@ -64,10 +66,11 @@ TEST_F(GoldenFrames, MatchTheTable) {
         const zview::Frame frame = ctx.Render(*vs, *zview::SecondsToTicks(g.seconds));
         const uint64_t hash = zview::FrameHash(frame);
         if (hash != g.hash) {
-            const std::string path = (std::filesystem::path(ZELT_TEST_TMP) / (std::string(g.name) + ".png")).string();
+            const std::string path =
+                (std::filesystem::path(ZELT_TEST_TMP) / (std::string(g.name) + ".png")).string();
             ASSERT_TRUE(zview::WriteIndexedPng(path, frame, &error)) << error;
-            ADD_FAILURE() << "frame '" << g.name << "' differs; it is in " << path << "; its hash is 0x"
-                          << std::hex << hash;
+            ADD_FAILURE() << "frame '" << g.name << "' differs; it is in " << path
+                          << "; its hash is 0x" << std::hex << hash;
         }
     }
 }
@@ -87,15 +90,20 @@ TEST_F(GoldenFrames, EveryPartOfTheShowIsInTheFrame) {
     for (ZELT_Entity* e = full->scene->FirstEntity; e; e = e->Next) {
         const bool shape = e->Type == ZELT_OBJECT || e->Type == ZELT_MORPHOBJECT;
         for (int what = 0; what < 2; ++what) {
-            if (what == 1 && !(shape ? e->RenderFlags & ZELT_RF_SPARKLES : e->FlareEffect != nullptr)) continue;
+            if (what == 1 &&
+                !(shape ? e->RenderFlags & ZELT_RF_SPARKLES : e->FlareEffect != nullptr))
+                continue;
             std::optional<zview::ViewScene> vs = LoadShow(root_);
             ASSERT_TRUE(vs);
             ZELT_Entity* same = vs->scene->FirstEntity;
             while (same && std::string(same->Name) != e->Name) same = same->Next;
             ASSERT_NE(same, nullptr);
-            if (what == 1 && shape) same->RenderFlags &= ~ZELT_RF_SPARKLES;
-            else if (shape) same->RenderFlags &= ~ZELT_RF_TYPEMASK;
-            else same->FlareEffect = nullptr;
+            if (what == 1 && shape)
+                same->RenderFlags &= ~ZELT_RF_SPARKLES;
+            else if (shape)
+                same->RenderFlags &= ~ZELT_RF_TYPEMASK;
+            else
+                same->FlareEffect = nullptr;
             SCOPED_TRACE(std::string(e->Name) + (what ? " sparkles or flare" : " faces"));
             if (!shape && what == 0) continue; // a light has no faces
             EXPECT_NE(zview::FrameHash(ctx.Render(*vs, t)), reference);

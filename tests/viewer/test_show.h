@@ -82,14 +82,17 @@ inline Bytes PaletteFile() {
     for (int pen = 0; pen < 256; ++pen) {
         const int ramp = pen / 64, i = pen % 64;
         for (int c = 0; c < 3; ++c) {
-            const int level = i < 48 ? tint[ramp][c] * i / 48 : tint[ramp][c] + (255 - tint[ramp][c]) * (i - 48) / 16;
+            const int level = i < 48 ? tint[ramp][c] * i / 48
+                                     : tint[ramp][c] + (255 - tint[ramp][c]) * (i - 48) / 16;
             w.U32(static_cast<uint32_t>(level) * 0x01010101u);
         }
     }
     w.U32(0);
     return w.b;
 }
-inline uint8_t Pen(int ramp, int level) { return static_cast<uint8_t>(ramp * 64 + level); }
+inline uint8_t Pen(int ramp, int level) {
+    return static_cast<uint8_t>(ramp * 64 + level);
+}
 
 // 256 x 256 pictures of pens, row-major (raw map files).
 template <class F> Bytes RawMap(F pen) {
@@ -98,12 +101,14 @@ template <class F> Bytes RawMap(F pen) {
         for (int x = 0; x < 256; ++x) b[static_cast<size_t>(y) * 256 + x] = pen(x, y);
     return b;
 }
-inline double Radius(int x, int y) { return std::hypot(x - 127.5, y - 127.5) / 128.0; }
+inline double Radius(int x, int y) {
+    return std::hypot(x - 127.5, y - 127.5) / 128.0;
+}
 
 // A cube of half size s whose faces wind so that (b - a) x (c - a) points out of the cube, with
 // shared corners (so that corner normals are averaged) and each face mapped onto the whole map.
 struct Mesh {
-    std::vector<int32_t> v; // x, y, z per vertex
+    std::vector<int32_t> v;  // x, y, z per vertex
     std::vector<uint32_t> f; // a, b, c per face
     std::vector<int32_t> uv; // u0 v0 u1 v1 u2 v2 per face
 };
@@ -112,19 +117,22 @@ inline Mesh Cube(int32_t s, double squash = 1.0) {
     auto corner = [&](int x, int y, int z) -> uint32_t {
         const int32_t p[3] = {x * s, static_cast<int32_t>(y * s * squash), z * s};
         for (size_t i = 0; i < m.v.size(); i += 3)
-            if (m.v[i] == p[0] && m.v[i + 1] == p[1] && m.v[i + 2] == p[2]) return static_cast<uint32_t>(i / 3);
+            if (m.v[i] == p[0] && m.v[i + 1] == p[1] && m.v[i + 2] == p[2])
+                return static_cast<uint32_t>(i / 3);
         m.v.insert(m.v.end(), p, p + 3);
         return static_cast<uint32_t>(m.v.size() / 3 - 1);
     };
     // Outward normal n with u x v = n.
-    const int axes[6][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                               {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                               {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    const int axes[6][3][3] = {
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
     for (const auto& a : axes) {
         uint32_t q[4];
         const int du[4] = {-1, 1, 1, -1}, dv[4] = {-1, -1, 1, 1};
         for (int k = 0; k < 4; ++k)
-            q[k] = corner(a[0][0] + du[k] * a[1][0] + dv[k] * a[2][0], a[0][1] + du[k] * a[1][1] + dv[k] * a[2][1],
+            q[k] = corner(a[0][0] + du[k] * a[1][0] + dv[k] * a[2][0],
+                          a[0][1] + du[k] * a[1][1] + dv[k] * a[2][1],
                           a[0][2] + du[k] * a[1][2] + dv[k] * a[2][2]);
         m.f.insert(m.f.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         m.uv.insert(m.uv.end(), {0, 0, 255, 0, 255, 255, 0, 0, 255, 255, 0, 255});
@@ -134,7 +142,8 @@ inline Mesh Cube(int32_t s, double squash = 1.0) {
 
 inline void Geometry(SceneFile& sf, const Mesh& m, bool faces) {
     Writer vr;
-    for (size_t i = 0; i < m.v.size(); i += 3) vr.I32(m.v[i]).I32(m.v[i + 1]).I32(m.v[i + 2]).U32(0);
+    for (size_t i = 0; i < m.v.size(); i += 3)
+        vr.I32(m.v[i]).I32(m.v[i + 1]).I32(m.v[i + 2]).U32(0);
     sf.Chunk("VRTX", vr);
     if (!faces) return;
     Writer fc;
@@ -193,7 +202,17 @@ inline Bytes SceneImage() {
     {
         Writer k;
         for (int i = 0; i < 2; ++i)
-            k.U32(i * 4 * kTicks).I32(0).I32(0).I32(0).I32(i * 10 * 65536).I32(i * -6 * 65536).I32(0).F32(0).F32(0).F32(0).U32(2);
+            k.U32(i * 4 * kTicks)
+                .I32(0)
+                .I32(0)
+                .I32(0)
+                .I32(i * 10 * 65536)
+                .I32(i * -6 * 65536)
+                .I32(0)
+                .F32(0)
+                .F32(0)
+                .F32(0)
+                .U32(2);
         sf.Chunk("KEY2", k);
     }
 
@@ -248,19 +267,24 @@ inline void WriteShow(const fs::path& root) {
     const fs::path data = root / "Data";
     WriteFile(data / "Test.palette", PaletteFile());
     WriteFile(data / "Test.zelt", SceneImage());
-    WriteFile(data / "Back.raw", RawMap([](int x, int y) { return Pen(0, 4 + (x / 16 + y / 16) % 2 * 4 + y / 32); }));
+    WriteFile(data / "Back.raw",
+              RawMap([](int x, int y) { return Pen(0, 4 + (x / 16 + y / 16) % 2 * 4 + y / 32); }));
     WriteFile(data / "Check.raw", RawMap([](int x, int y) {
                   return (x / 32 + y / 32) % 2 ? Pen(1, 30 + x / 16) : Pen(2, 40 - y / 16);
               }));
-    WriteFile(data / "Chrome.raw", RawMap([](int x, int y) { return Pen(3, 10 + (x + 2 * y) % 50); }));
+    WriteFile(data / "Chrome.raw",
+              RawMap([](int x, int y) { return Pen(3, 10 + (x + 2 * y) % 50); }));
     // Light levels around the shine table's unchanged row 64.
     WriteFile(data / "Light.raw", RawMap([](int x, int y) {
                   return static_cast<uint8_t>(30 + 120 * std::max(0.0, 1.0 - Radius(x, y)));
               }));
-    WriteFile(data / "Bump.raw", RawMap([](int x, int y) { return static_cast<uint8_t>(((x / 8) ^ (y / 8)) & 1 ? 200 : 40); }));
+    WriteFile(data / "Bump.raw", RawMap([](int x, int y) {
+                  return static_cast<uint8_t>(((x / 8) ^ (y / 8)) & 1 ? 200 : 40);
+              }));
     WriteFile(data / "Glow.raw", RawMap([](int x, int y) {
                   const double r = Radius(x, y);
-                  return r >= 1.0 ? Pen(0, 0) : Pen(1, static_cast<int>(63 * (1.0 - r) * (1.0 - r)));
+                  return r >= 1.0 ? Pen(0, 0)
+                                  : Pen(1, static_cast<int>(63 * (1.0 - r) * (1.0 - r)));
               }));
 }
 
