@@ -123,7 +123,8 @@ class RenderContext {
 
     // Draws the scene posed at `ticks`. The view keeps its pixels between frames of one scene
     // (background modes 2 and 3 show what the frame before left); a scene drawn after another
-    // one starts from pen 0.
+    // one starts from pen 0. Before a successful Init, or for an empty ViewScene, the frame is
+    // empty (no pens).
     Frame Render(ViewScene& vs, uint32_t ticks);
 
     uint32_t width() const { return options_.width; }
