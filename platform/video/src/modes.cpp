@@ -38,7 +38,7 @@ const std::vector<PlatModeInfo>& Modes() {
                 list.push_back(m);
             }
         };
-        for (uint32_t p = PLAT_PRESENT_WINDOW; p <= PLAT_PRESENT_BENCHMARK; p++) {
+        for (uint32_t p = PLAT_PRESENT_WINDOW; p <= PLAT_PRESENT_SHARE; p++) {
             add(p, PLAT_FAMILY_PAL, kPalSizes, std::size(kPalSizes));
             add(p, PLAT_FAMILY_NTSC, kNtscSizes, std::size(kNtscSizes));
             add(p, PLAT_FAMILY_CARD, kCardSizes, std::size(kCardSizes));
@@ -101,6 +101,8 @@ const char* PlatMode_PresentationName(uint32_t presentation) {
     case PLAT_PRESENT_FULLSCREEN: return "fullscreen";
     case PLAT_PRESENT_CAPTURE: return "capture";
     case PLAT_PRESENT_BENCHMARK: return "benchmark";
+    case PLAT_PRESENT_RECORD: return "record";
+    case PLAT_PRESENT_SHARE: return "share";
     default: return "?";
     }
 }

@@ -33,6 +33,7 @@ void ZELT_StopMusic(ZELT_MusicPlayer* player);
 // Non-zero once the sound being heard has reached song position `position` and row `row` or
 // gone past it (position first, then row), for the furthest point heard so far, and from the
 // moment the song has ended. Also non-zero when nothing plays (null player, no module started,
-// start failed, stopped), so that no wait can hang. A wait calls it in a loop until it answers
-// non-zero.
+// start failed, stopped) and once the user has asked to quit, so that no wait can hang. Each
+// answer 0 lets one video frame pass (WaitTOF): a wait calls it in a loop until it answers
+// non-zero, and the window stays alive meanwhile.
 uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row);

@@ -80,7 +80,7 @@ void Title(Output& out) {
                                    kTex | ZELT_RF_TWOSIDED);
     sb.Maps(plain, ground, "");
     sb.MapUV(plain, 0, 1, {4, 4, 4});
-    ZELT_Entity* logo = sb.Object("logo", BlockText("ZELT", 40, 40), kTexEnv);
+    ZELT_Entity* logo = sb.Object("logo", BlockText("ZELT", 22, 30), kTexEnv);
     sb.Maps(logo, gold, light);
     sb.MapUV(logo, 0, 2, {1, 1, 1});
     std::vector<Key> lk;
@@ -111,14 +111,14 @@ void Bump(Output& out) {
     sb.Maps(wall, tex, env, bump);
     sb.MapUV(wall, 0, 1, {2, 2, 2});
     std::vector<Key> wk;
-    for (int i = 0; i <= 11; ++i) wk.push_back({double(i), {0, 0, 0}, {float(i) * 8.0f, float(-70 + 6 * std::sin(float(i) * 0.6f)), 0}});
+    for (int i = 0; i <= 11; ++i) wk.push_back({double(i), {0, 0, 0}, {float(i) * 3.0f, 0, 0}});
     sb.Keys(wall, wk);
     ZELT_Entity* lamp = sb.Light("lamp", "spot");
     std::vector<Key> lk;
     for (int i = 0; i <= 11; ++i) lk.push_back({double(i), {300 * std::sin(float(i) * 0.7f), 200, -150 + 200 * std::cos(float(i) * 0.5f)}, {}});
     sb.Keys(lamp, lk);
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        return Shot{{float(40 * t) - 200, 420, -520 + float(t) * 10}, {0, 0, 0}};
+        return Shot{{float(20 * t) - 110, 330, float(-60 + 8 * t)}, {float(10 * t) - 55, 0, float(40 + 4 * t)}};
     }));
     out.Put(D("Bump.zelt"), sb.Write());
 }
@@ -260,8 +260,10 @@ void Apache(Output& out) {
     sb.Parent(beacon, heli);
     sb.Place(beacon, {0, -70, 0});
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        float a = float(t) / 28.0f * 2 * kPi - 0.5f;
-        return Shot{{1900 * std::sin(a), 500, 1900 * std::cos(a) - 400}, {1200 * std::sin(a + 0.5f), 80, 1200 * std::cos(a + 0.5f) - 400}};
+        float a = float(t) / 28.0f * 2 * kPi;
+        V3 target{1200 * std::sin(a), 80 + 40 * std::sin(a * 3), 1200 * std::cos(a) - 400};
+        float b = a - 0.35f;
+        return Shot{{1550 * std::sin(b), 260, 1550 * std::cos(b) - 400}, target};
     }));
     out.Put(D("Apache.zelt"), sb.Write());
 }
@@ -314,7 +316,7 @@ void Scream(Output& out) {
     for (int i = 0; i <= 16; ++i) lk.push_back({double(i), {float(-400 + 50 * i), float(420 + 40 * std::sin(float(i) * 2.0f)), 300}, {}});
     sb.Keys(lamp, lk);
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        return Shot{{float(-300 + 40 * t), 260, -1300}, {float(-300 + 40 * t), 120, 300}};
+        return Shot{{float(-450 + 60 * t), 230, -650}, {float(-350 + 50 * t), 110, 300}};
     }));
     out.Put(D("Scream.zelt"), sb.Write());
 }
@@ -339,7 +341,7 @@ void FishScene(Output& out) {
     sb.Maps(bed, sand, "");
     sb.MapUV(bed, 0, 1, {4, 4, 4});
     std::vector<Mesh> swim;
-    for (int i = 0; i < 18; ++i) swim.push_back(Fish(float(i) / 18.0f, 14.0f));
+    for (int i = 0; i < 18; ++i) swim.push_back(Moved(Fish(float(i) / 18.0f, 14.0f), {}, {}, 2.0f));
     for (int k = 0; k < 5; ++k) {
         ZELT_Entity* f = sb.Morph("fish" + std::to_string(k), swim, kTexEnv);
         sb.Maps(f, k % 2 ? scales2 : scales, light);
@@ -363,7 +365,7 @@ void FishScene(Output& out) {
     sb.Place(sun, {300, 1200, 1500});
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
         float a = float(t) * 0.08f;
-        return Shot{{1300 * std::sin(a), 150, 1300 * std::cos(a) * -1 + 400}, {0, 0, 400}};
+        return Shot{{1000 * std::sin(a), 60, 400 - 1000 * std::cos(a)}, {0, 0, 400}};
     }));
     out.Put(D("fish.zelt"), sb.Write());
 }
@@ -376,20 +378,21 @@ void EndScenes(Output& out) {
     Bytes tint(256);
     for (int p = 0; p < 256; ++p) tint[size_t(p)] = uint8_t((p % 32) > 4 ? p - 3 : p); // a darkening glass
     out.Put(D("End.TransLUT"), tint);
-    const std::string back = PutMap(out, D("EndBack.iff"), MarbleTexture(91, r.Of(1, 0.3f, 0.9f)), r.pal, true);
+    const std::string back = PutMap(out, D("EndBack.iff"), MarbleTexture(91, r.Of(1, 0.15f, 0.6f)), r.pal, true);
     const std::string light = PutMap(out, D("EndLight.raw"), LightLevels(1.2f), r.pal, false);
     for (int scene = 0; scene < 2; ++scene) {
         SceneBuilder sb;
         sb.Background(0, 0x000000, 1);
         FlareEffect(sb, out, r, 4, "glint", "End");
         const double T = scene == 0 ? 5 : 14;
-        ZELT_Entity* wall = sb.Object("wall", Grid(2400, 1600, 8, 8, nullptr), kTexEnv | ZELT_RF_TWOSIDED);
-        sb.Maps(wall, back, light);
+        ZELT_Entity* wall = sb.Object("wall", Grid(2400, 1600, 8, 8, nullptr), kTex | ZELT_RF_TWOSIDED);
+        sb.Maps(wall, back, "");
         sb.MapUV(wall, 0, 1, {3, 3, 3});
         sb.Place(wall, {0, 0, 700}, {0, 90, 0});
         for (int k = 0; k < 4; ++k) {
             Mesh shape = k % 2 ? Torus(110, 40, 20, 10) : Sphere(120, 14, 9);
-            ZELT_Entity* g = sb.Object("glass" + std::to_string(k), shape, kTint, 0x80FFFFFFu);
+            static const uint32_t tints[4] = {0x60FF6040u, 0x5040A0FFu, 0x60FFE040u, 0x5060FF80u};
+            ZELT_Entity* g = sb.Object("glass" + std::to_string(k), shape, kTint, tints[k]);
             sb.Keys(g, Spin(T, {float(-450 + 300 * k), float(60 * std::sin(float(k))), float(150 + 60 * k)}, {float(30 + 10 * k), 20, 0}));
         }
         ZELT_Entity* lamp = sb.Light("lamp", "glint");
@@ -421,16 +424,16 @@ void Fly(Output& out) {
     sb.MapUV(net, 0, 2, {2, 2, 2});
     sb.Place(net, {0, 500, 700});
     std::vector<Mesh> walk;
-    for (int i = 0; i < 10; ++i) walk.push_back(Spider(float(i) / 10.0f));
+    for (int i = 0; i < 10; ++i) walk.push_back(Moved(Spider(float(i) / 10.0f), {}, {}, 2.5f));
     ZELT_Entity* spider = sb.Morph("spider", walk, kTexEnv);
     sb.Maps(spider, shell, light);
     sb.MapUV(spider, 2, 1, {1, 1, 1});
-    std::vector<Key> sk = {{0, {0, 0, 900}, {0, 0, 0}}, {8, {-150, 0, 300}, {20, 0, 0}}, {16, {100, 0, -200}, {-10, 0, 0}}};
+    std::vector<Key> sk = {{0, {0, 0, 900}, {0, 0, 0}}, {8, {-150, 0, 300}, {20, 0, 0}}, {16, {100, 0, 150}, {-10, 0, 0}}};
     sb.Keys(spider, sk);
     ZELT_Entity* moon = sb.Light("moon", "moon");
     sb.Place(moon, {-800, 900, 2500});
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        return Shot{{float(300 - 20 * t), float(260 - 8 * t), -700}, {0, 40, float(700 - 50 * t)}};
+        return Shot{{float(250 - 20 * t), float(330 - 6 * t), float(-500 - 10 * t)}, {0, 60, float(650 - 30 * t)}};
     }));
     out.Put(D("Fly.zelt"), sb.Write());
 }

@@ -265,7 +265,7 @@ void Quake(Output& out) {
     }
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
         float a = float(t) / 38.0f;
-        return Shot{{-500 + 300 * a, 350 - 100 * a, -1500 + 300 * a}, {float(-300 + 300 * a), 80, 0}};
+        return Shot{{-250 + 200 * a, 260 - 60 * a, -1050 + 250 * a}, {float(-250 + 250 * a), 90, -80}};
     }));
     out.Put(D("Quake2.zelt"), sb.Write({{"walls", KeyForm::FKey}}));
 }
@@ -290,7 +290,7 @@ void BumpScene(Output& out) {
     for (int i = 0; i <= 21; ++i) lk.push_back({double(i), {500 * std::sin(float(i) * 0.4f), 250, -450}, {}});
     sb.Keys(lamp, lk);
     sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        return Shot{{float(200 * std::sin(t * 0.2)), 150, float(-900 + 10 * t)}, {0, 0, 0}};
+        return Shot{{float(300 * std::sin(t * 0.2)), 200, float(-1300 + 10 * t)}, {0, 0, 0}};
     }));
     out.Put(D("BumpScene.zelt"), sb.Write());
 }
@@ -337,7 +337,7 @@ void Roller(Output& out) {
     sb.Keys(sb.Camera(), CameraPath(T, 0.5, [&](double t) {
         float u = float(t / T);
         V3 p = track(u), ahead = track(u + 0.02f);
-        return Shot{p + V3{0, 60, 0}, ahead + V3{0, 40, 0}};
+        return Shot{p + V3{0, 160, 0}, ahead + V3{0, 100, 0}};
     }));
     out.Put(D("Roller.zelt"), sb.Write());
 }

@@ -33,6 +33,8 @@ enum PlatPresentation : uint32_t {
     PLAT_PRESENT_FULLSCREEN = 2, // desktop fullscreen
     PLAT_PRESENT_CAPTURE = 3,    // off screen, virtual clock, images handed to a listener
     PLAT_PRESENT_BENCHMARK = 4,  // off screen, virtual clock, no output
+    PLAT_PRESENT_RECORD = 5,     // as capture, and the show is written exactly: FFV1 + FLAC, .mkv
+    PLAT_PRESENT_SHARE = 6,      // as capture, and the show is written to share: H.264 + AAC, .mp4
 };
 enum PlatFamily : uint32_t {
     PLAT_FAMILY_PAL = 1,  // native planar modes, 50 Hz, shown at 4:3
