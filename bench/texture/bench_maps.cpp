@@ -28,7 +28,8 @@ void PackRow(const uint8_t* row, int n, Bytes& out) {
         }
         int lit = 0;
         while (i + lit < n && lit < 128 &&
-               !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] && row[i + lit] == row[i + lit + 2]))
+               !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] &&
+                 row[i + lit] == row[i + lit + 2]))
             ++lit;
         out.push_back(static_cast<uint8_t>(lit - 1));
         out.insert(out.end(), row + i, row + i + lit);
@@ -85,7 +86,10 @@ void BM_LoadMapByteRun1(benchmark::State& state) {
     }
     state.counters["image_bytes"] = static_cast<double>(file.size());
 }
-BENCHMARK(BM_LoadMapByteRun1)->Arg(ZELT_MAP_COLOR)->Arg(ZELT_MAP_BUMP)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadMapByteRun1)
+    ->Arg(ZELT_MAP_COLOR)
+    ->Arg(ZELT_MAP_BUMP)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LoadMapIFF(benchmark::State& state) {
     const Bytes file = MakeIlbm();

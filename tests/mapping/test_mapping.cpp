@@ -46,7 +46,9 @@ TEST(Planar, CornerNumbersAlongZAndX) {
     EXPECT_EQ(t.Map({{ZELT_MO_AXIS, 0}}), (UV{236, 30, 249, 100, 296, 2}));
     // Along X the first coordinate is divided by the Z size and the second by the Y size.
     const float two = 2.0f, four = 4.0f;
-    EXPECT_EQ(t.Map({{ZELT_MO_AXIS, 0}, {ZELT_MO_SIZEZ, ZELT_TagPtr(&two)}, {ZELT_MO_SIZEY, ZELT_TagPtr(&four)}}),
+    EXPECT_EQ(t.Map({{ZELT_MO_AXIS, 0},
+                     {ZELT_MO_SIZEZ, ZELT_TagPtr(&two)},
+                     {ZELT_MO_SIZEY, ZELT_TagPtr(&four)}}),
               (UV{246, 7, 253, 25, 276, 0}));
     // Along Y: (x - cx) / sx and (z - cz) / sz; a negative minimum rounds down to a multiple of
     // 256 (-300 -> -512).
@@ -93,7 +95,8 @@ TEST(Cylindrical, FaceAcrossTheSeamStaysContinuous) {
     for (float wrap : {1.0f, 2.0f}) {
         SCOPED_TRACE(wrap);
         Tri t({{{-2, 0, -100}, {2, 0, -100}, {1, 9, -100}}});
-        const UV uv = t.Map({{ZELT_MO_TYPE, ZELT_MT_CYLINDRICAL}, {ZELT_MO_AXIS, 1},
+        const UV uv = t.Map({{ZELT_MO_TYPE, ZELT_MT_CYLINDRICAL},
+                             {ZELT_MO_AXIS, 1},
                              {ZELT_MO_WRAPWIDTH, ZELT_TagPtr(&wrap)}});
         const int32_t lo = std::min({uv[0], uv[2], uv[4]}), hi = std::max({uv[0], uv[2], uv[4]});
         EXPECT_GE(lo, 0);
@@ -122,7 +125,8 @@ TEST(Projections, MatchAPolarReference) {
             theta[k] = std::atan2(a, b);
             phi[k] = std::acos(z / std::sqrt(a * a + b * b + z * z));
         }
-        const double lo = std::min({theta[0], theta[1], theta[2]}), hi = std::max({theta[0], theta[1], theta[2]});
+        const double lo = std::min({theta[0], theta[1], theta[2]}),
+                     hi = std::max({theta[0], theta[1], theta[2]});
         if (hi - lo > 3.0) continue; // across the seam or wider than half a turn
         Tri t(c);
         const UV uv = t.Map({{ZELT_MO_TYPE, ZELT_MT_SPHERICAL}, {ZELT_MO_AXIS, 2}});
@@ -150,7 +154,8 @@ TEST(Spherical, PoleAnglesAndCentreCorner) {
               (UV{64, 0, 64, 128, 64, 256}));
     const float two = 2.0f;
     Tri centre({{{0, 0, 100}, {100, 0, 0}, {0, 0, 0}}});
-    EXPECT_EQ(centre.Map({{ZELT_MO_TYPE, ZELT_MT_SPHERICAL}, {ZELT_MO_AXIS, 2},
+    EXPECT_EQ(centre.Map({{ZELT_MO_TYPE, ZELT_MT_SPHERICAL},
+                          {ZELT_MO_AXIS, 2},
                           {ZELT_MO_WRAPHEIGHT, ZELT_TagPtr(&two)}}),
               (UV{64, 0, 64, 256, 64, 128}));
 }

@@ -94,10 +94,13 @@ inline std::vector<uint32_t> Cmap(const Bytes& f) {
     return rgb;
 }
 
-inline bool HaveNetpbm() { return std::system("command -v ppmtoilbm >/dev/null 2>&1") == 0; }
+inline bool HaveNetpbm() {
+    return std::system("command -v ppmtoilbm >/dev/null 2>&1") == 0;
+}
 
 // Writes a binary PPM of 0xRRGGBB pixels.
-inline void WritePpm(const std::filesystem::path& p, int w, int h, const std::vector<uint32_t>& px) {
+inline void WritePpm(const std::filesystem::path& p, int w, int h,
+                     const std::vector<uint32_t>& px) {
     std::string head = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
     Bytes b(head.begin(), head.end());
     for (uint32_t c : px) {
@@ -119,8 +122,8 @@ inline void WritePbm(const std::filesystem::path& p, int w, int h, const std::ve
 // Runs ppmtoilbm with `args` on `in`, writing `out`; true when it succeeded.
 inline bool PpmToIlbm(const std::string& args, const std::filesystem::path& in,
                       const std::filesystem::path& out) {
-    const std::string cmd = "ppmtoilbm -quiet " + args + " '" + in.string() + "' > '" +
-                            out.string() + "' 2>/dev/null";
+    const std::string cmd =
+        "ppmtoilbm -quiet " + args + " '" + in.string() + "' > '" + out.string() + "' 2>/dev/null";
     return std::system(cmd.c_str()) == 0;
 }
 

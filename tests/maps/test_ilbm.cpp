@@ -47,8 +47,8 @@ TEST(P2C, EightPlaneBytesBecomeEightPens) {
     std::mt19937 rng(7);
     for (int n = 0; n < 5000; ++n) {
         uint8_t in[8], out[8];
-        for (uint8_t& b : in) b = static_cast<uint8_t>(n < 64 ? (n % 8 == &b - in ? 1u << (n / 8) : 0u)
-                                                              : rng());
+        for (uint8_t& b : in)
+            b = static_cast<uint8_t>(n < 64 ? (n % 8 == &b - in ? 1u << (n / 8) : 0u) : rng());
         p2c_8(in, out);
         for (int k = 0; k < 8; ++k) {
             uint32_t pen = 0;
@@ -153,8 +153,8 @@ TEST(ByteRun1, ControlBytes) {
     // Row 1: 0xFF 0x0F (2 x 0x0F), 0x7F + 128 literal bytes.
     Bytes body = {0x80, 0xAA, 0x00, 0x55, 0xFF, 0x0F, 0x7F};
     for (int i = 0; i < 128; ++i) body.push_back(static_cast<uint8_t>(i));
-    const Bytes f = iff::Form("ILBM", {iff::Chunk("BMHD", iff::Bmhd(1040, 2, 1, 0, 1)),
-                                       iff::Chunk("BODY", body)});
+    const Bytes f = iff::Form(
+        "ILBM", {iff::Chunk("BMHD", iff::Bmhd(1040, 2, 1, 0, 1)), iff::Chunk("BODY", body)});
     const Pic p = FromMemory(f);
     ASSERT_TRUE(p.ok);
     ASSERT_EQ(p.w, 1040);
@@ -179,9 +179,9 @@ TEST(IlbmLayout, FivePlanesAndAMaskPlane) {
     }
     body.push_back(0xFF);
     body.push_back(0xFF);
-    const Bytes f = iff::Form("ILBM", {iff::Chunk("BMHD", iff::Bmhd(16, 1, 5, 1, 0)),
-                                       iff::Chunk("CMAP", Bytes(9, 0x33)),
-                                       iff::Chunk("BODY", body)});
+    const Bytes f =
+        iff::Form("ILBM", {iff::Chunk("BMHD", iff::Bmhd(16, 1, 5, 1, 0)),
+                           iff::Chunk("CMAP", Bytes(9, 0x33)), iff::Chunk("BODY", body)});
     const Pic p = FromMemory(f);
     ASSERT_TRUE(p.ok);
     for (int x = 0; x < 16; ++x) {
@@ -210,17 +210,19 @@ std::vector<Malformed> MalformedFiles() {
     m.push_back({"short header", Bytes{'F', 'O', 'R', 'M', 0, 0}});
     m.push_back({"not a FORM", iff::Form("ILBM", {Bm(16, 2, 1, 0, 0), iff::Chunk("BODY", good)})});
     m.back().file[0] = 'X';
-    m.push_back({"form type not ILBM",
-                 iff::Form("PBM ", {Bm(16, 2, 1, 0, 0), iff::Chunk("BODY", good)})});
+    m.push_back(
+        {"form type not ILBM", iff::Form("PBM ", {Bm(16, 2, 1, 0, 0), iff::Chunk("BODY", good)})});
     m.push_back({"FORM size below 4", iff::Form("ILBM", {}, 2)});
     m.push_back({"no BODY", iff::Form("ILBM", {Bm(16, 2, 1, 0, 0)})});
-    m.push_back({"BODY before BMHD",
-                 iff::Form("ILBM", {iff::Chunk("BODY", good), Bm(16, 2, 1, 0, 0)})});
+    m.push_back(
+        {"BODY before BMHD", iff::Form("ILBM", {iff::Chunk("BODY", good), Bm(16, 2, 1, 0, 0)})});
     m.push_back({"BMHD of 18 bytes",
                  iff::Form("ILBM", {iff::Chunk("BMHD", Bytes(18, 1)), iff::Chunk("BODY", good)})});
-    m.push_back({"9 planes", iff::Form("ILBM", {Bm(16, 2, 9, 0, 0), iff::Chunk("BODY", Bytes(36))})});
+    m.push_back(
+        {"9 planes", iff::Form("ILBM", {Bm(16, 2, 9, 0, 0), iff::Chunk("BODY", Bytes(36))})});
     m.push_back({"0 planes", iff::Form("ILBM", {Bm(16, 2, 0, 0, 0), iff::Chunk("BODY", good)})});
-    m.push_back({"compression 2", iff::Form("ILBM", {Bm(16, 2, 1, 0, 2), iff::Chunk("BODY", good)})});
+    m.push_back(
+        {"compression 2", iff::Form("ILBM", {Bm(16, 2, 1, 0, 2), iff::Chunk("BODY", good)})});
     m.push_back({"width 0", iff::Form("ILBM", {Bm(0, 2, 1, 0, 0), iff::Chunk("BODY", good)})});
     m.push_back({"65535 x 65535 pixels",
                  iff::Form("ILBM", {Bm(65535, 65535, 1, 0, 1), iff::Chunk("BODY", good)})});
@@ -228,20 +230,22 @@ std::vector<Malformed> MalformedFiles() {
                  iff::Form("ILBM", {Bm(16385, 16384, 8, 0, 1), iff::Chunk("BODY", good)})});
     m.push_back({"uncompressed BODY too short",
                  iff::Form("ILBM", {Bm(16, 3, 1, 0, 0), iff::Chunk("BODY", good)})});
-    m.push_back({"mask plane missing",
-                 iff::Form("ILBM", {Bm(16, 2, 1, 1, 0), iff::Chunk("BODY", good)})});
-    m.push_back({"huge picture from a tiny ByteRun1 BODY",
-                 iff::Form("ILBM", {Bm(16384, 16384, 8, 0, 1), iff::Chunk("BODY", Bytes{0x81, 0})})});
+    m.push_back(
+        {"mask plane missing", iff::Form("ILBM", {Bm(16, 2, 1, 1, 0), iff::Chunk("BODY", good)})});
+    m.push_back(
+        {"huge picture from a tiny ByteRun1 BODY",
+         iff::Form("ILBM", {Bm(16384, 16384, 8, 0, 1), iff::Chunk("BODY", Bytes{0x81, 0})})});
     m.push_back({"ByteRun1 literal past the row end",
                  iff::Form("ILBM", {Bm(16, 2, 1, 0, 1),
                                     iff::Chunk("BODY", Bytes{0x02, 1, 2, 3, 0x01, 4, 5})})});
-    m.push_back({"ByteRun1 run past the row end",
-                 iff::Form("ILBM", {Bm(16, 2, 1, 0, 1), iff::Chunk("BODY", Bytes{0xFE, 7, 0xFF, 8})})});
+    m.push_back(
+        {"ByteRun1 run past the row end",
+         iff::Form("ILBM", {Bm(16, 2, 1, 0, 1), iff::Chunk("BODY", Bytes{0xFE, 7, 0xFF, 8})})});
     m.push_back({"ByteRun1 stream ends inside a row",
                  iff::Form("ILBM", {Bm(16, 2, 1, 0, 1),
                                     iff::Chunk("BODY", Bytes{0xFF, 7, 0x00, 8, 0x00})})});
-    m.push_back({"chunk beyond the FORM", iff::Form("ILBM", {Bm(16, 2, 1, 0, 0),
-                                                            iff::Chunk("BODY", good, 400)})});
+    m.push_back({"chunk beyond the FORM",
+                 iff::Form("ILBM", {Bm(16, 2, 1, 0, 0), iff::Chunk("BODY", good, 400)})});
     {
         // The FORM claims more than the image holds; the BODY's size agrees with the FORM.
         Bytes f = iff::Form("ILBM", {Bm(16, 2, 1, 0, 0), iff::Chunk("BODY", good, 1000)}, 1040);

@@ -49,8 +49,8 @@ Bytes Ilbm8(int w, int h, const std::vector<uint8_t>& pens) {
                     byte |= static_cast<uint8_t>(((pens[y * w + 8 * c + k] >> p) & 1) << (7 - k));
                 body.push_back(byte);
             }
-    return iff::Form("ILBM", {iff::Chunk("BMHD", iff::Bmhd(w, h, 8, 0, 0)),
-                              iff::Chunk("BODY", body)});
+    return iff::Form("ILBM",
+                     {iff::Chunk("BMHD", iff::Bmhd(w, h, 8, 0, 0)), iff::Chunk("BODY", body)});
 }
 
 } // namespace
@@ -96,7 +96,8 @@ TEST(MapLayout, RawImageWithoutLengthAndLongerFile) {
     map = ZELT_LoadMap(byName);
     ASSERT_NE(map, nullptr);
     EXPECT_STREQ(map->Name, path.c_str());
-    for (size_t i = 0; i < ZELT_RAWMAP_BYTES; i += 251) ASSERT_EQ(map->Texels[i ^ 0x8000], raw[i] * 257);
+    for (size_t i = 0; i < ZELT_RAWMAP_BYTES; i += 251)
+        ASSERT_EQ(map->Texels[i ^ 0x8000], raw[i] * 257);
     ZELT_FreeMap(map);
 }
 
@@ -114,7 +115,9 @@ TEST(MapLayout, BumpMapDifferencesWrapAtTheBorders) {
     spot[0] = 200;
     map = LoadFromMemory(spot, ZELT_MAP_BUMP);
     ASSERT_NE(map, nullptr);
-    auto at = [&](int y, int x) { return static_cast<int16_t>(map->Origin[static_cast<int16_t>(y << 8 | x)]); };
+    auto at = [&](int y, int x) {
+        return static_cast<int16_t>(map->Origin[static_cast<int16_t>(y << 8 | x)]);
+    };
     EXPECT_EQ(at(1, 0), 100 * 256);    // the spot is the row above: dy = (200 - 0) >> 1
     EXPECT_EQ(at(255, 0), -100 * 256); // wraps: the spot is the row below
     EXPECT_EQ(at(0, 1), 100);          // the spot is the column to the left
@@ -241,10 +244,11 @@ TEST(MapFailures, EveryAllocationFailingInTurn) {
         const Bytes* image;
         int32_t type;
     };
-    for (const Case c : {Case{&ilbm, ZELT_MAP_COLOR}, Case{&ilbm, ZELT_MAP_BUMP},
-                         Case{&ilbm, ZELT_MAP_SPRITE}, Case{&raw, ZELT_MAP_COLOR},
-                         Case{&raw, ZELT_MAP_SPRITE}}) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.image == &raw ? " raw" : " ilbm"));
+    for (const Case c :
+         {Case{&ilbm, ZELT_MAP_COLOR}, Case{&ilbm, ZELT_MAP_BUMP}, Case{&ilbm, ZELT_MAP_SPRITE},
+          Case{&raw, ZELT_MAP_COLOR}, Case{&raw, ZELT_MAP_SPRITE}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << (c.image == &raw ? " raw" : " ilbm"));
         bool completed = false;
         for (uint32_t n = 1; n < 20 && !completed; ++n) {
             ZELT_Scene scene{};

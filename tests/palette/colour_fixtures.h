@@ -33,12 +33,11 @@ inline std::vector<Rgb> RandomColours(size_t n, uint32_t seed) {
 
 // 256 colours as a demo palette has them: 8 hues, each a ramp of 32 shades from black.
 inline std::vector<Rgb> RampColours() {
-    static const Rgb hue[8] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},    {0, 0, 255},
+    static const Rgb hue[8] = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                {255, 255, 0},   {255, 128, 0}, {0, 255, 255}, {160, 96, 255}};
     std::vector<Rgb> c;
     for (const Rgb& h : hue)
-        for (int s = 0; s < 32; ++s)
-            c.push_back({h[0] * s / 31, h[1] * s / 31, h[2] * s / 31});
+        for (int s = 0; s < 32; ++s) c.push_back({h[0] * s / 31, h[1] * s / 31, h[2] * s / 31});
     return c;
 }
 
@@ -55,7 +54,9 @@ inline PalettePtr MakePalette(const std::vector<uint32_t>& table, bool hash, boo
     return PalettePtr(ZELT_AllocPalette(tags));
 }
 
-inline int Sq(int d) { return d * d; }
+inline int Sq(int d) {
+    return d * d;
+}
 inline int Dist(const Rgb& a, int r, int g, int b) {
     return Sq(a[0] - r) + Sq(a[1] - g) + Sq(a[2] - b);
 }

@@ -83,7 +83,8 @@ PenSlots SlotsOf(const std::vector<Rgb>& pal) {
 
 uint32_t RefOctree(const PenSlots& slots, int r, int g, int b) {
     static const auto order = DeriveBorrowOrder();
-    const uint32_t inserted = static_cast<uint32_t>(slots.size() >= 2 ? slots.size() - 1 : slots.size());
+    const uint32_t inserted =
+        static_cast<uint32_t>(slots.size() >= 2 ? slots.size() - 1 : slots.size());
     uint8_t set[256];
     uint32_t n = 0;
     for (uint32_t p = 0; p < inserted; ++p) set[n++] = static_cast<uint8_t>(p);
@@ -153,8 +154,8 @@ TEST(PaletteSearch, HashSearchMatchesBucketReference) {
             const uint32_t got = ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]);
             const uint32_t want = RefHash(pc.colours, keys, q[0], q[1], q[2]);
             if (got != want && ++mismatches <= 5)
-                ADD_FAILURE() << "request " << q[0] << "," << q[1] << "," << q[2] << ": got "
-                              << got << ", want " << want;
+                ADD_FAILURE() << "request " << q[0] << "," << q[1] << "," << q[2] << ": got " << got
+                              << ", want " << want;
         }
         EXPECT_EQ(mismatches, 0);
         // An exact colour of the palette finds the lowest pen of that colour.
@@ -171,7 +172,8 @@ TEST(PaletteSearch, HashBucketsAndFallbackList) {
     // Colours with every combination of nibble top bits: each bucket finds candidates at level
     // 3 at the latest, so there is no list of all pens.
     std::vector<Rgb> full;
-    for (int i = 0; i < 8; ++i) full.push_back({(i & 4) ? 200 : 20, (i & 2) ? 200 : 20, (i & 1) ? 200 : 20});
+    for (int i = 0; i < 8; ++i)
+        full.push_back({(i & 4) ? 200 : 20, (i & 2) ? 200 : 20, (i & 1) ? 200 : 20});
     const auto t1 = MakeTable(full);
     ZELT_HashTable* h = ZELT_CreateHashTable(t1.data());
     ASSERT_TRUE(h);
@@ -196,8 +198,10 @@ TEST(PaletteSearch, HashBucketsAndFallbackList) {
     EXPECT_EQ(h->List[ColourKeyOf(200, 200, 200)], nullptr);
     ZELT_FreeHashTable(h);
     PalettePtr pal = MakePalette(t2, true, false);
-    for (const Rgb& q : std::vector<Rgb>{{255, 255, 255}, {130, 0, 0}, {128, 200, 0}, {200, 50, 100}})
-        EXPECT_EQ(ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]), RefNearest(dark, q[0], q[1], q[2]));
+    for (const Rgb& q :
+         std::vector<Rgb>{{255, 255, 255}, {130, 0, 0}, {128, 200, 0}, {200, 50, 100}})
+        EXPECT_EQ(ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]),
+                  RefNearest(dark, q[0], q[1], q[2]));
 }
 
 TEST(PaletteSearch, HashSingleCandidateAndTies) {
@@ -208,8 +212,8 @@ TEST(PaletteSearch, HashSingleCandidateAndTies) {
     EXPECT_EQ(RefNearest(c, 16, 0, 0), 0u);
 
     // Pens 2 and 5 at equal distance from the request, same bucket: the lower pen.
-    std::vector<Rgb> t = {{0, 0, 0}, {255, 0, 0}, {0x24, 0x20, 0x20}, {0, 255, 0},
-                          {0, 0, 255}, {0x20, 0x20, 0x20}};
+    std::vector<Rgb> t = {{0, 0, 0},   {255, 0, 0}, {0x24, 0x20, 0x20},
+                          {0, 255, 0}, {0, 0, 255}, {0x20, 0x20, 0x20}};
     pal = MakePalette(MakeTable(t), true, false);
     EXPECT_EQ(ZELT_FastFitBestPen(pal.get(), 0x22, 0x20, 0x20), 2u);
 }
@@ -228,11 +232,11 @@ TEST(PaletteSearch, OctreeMatchesDescentReference) {
             // With an octree the palette answers through it, hash table or not.
             const uint32_t got = ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]);
             const uint32_t want = RefOctree(slots, q[0], q[1], q[2]);
-            const bool ok = got == want && got != last &&
-                            got == ZELT_FFBPOctree(pal->Octree, q[0], q[1], q[2]);
+            const bool ok =
+                got == want && got != last && got == ZELT_FFBPOctree(pal->Octree, q[0], q[1], q[2]);
             if (!ok && ++mismatches <= 5)
-                ADD_FAILURE() << "request " << q[0] << "," << q[1] << "," << q[2] << ": got "
-                              << got << ", want " << want << " (last pen " << last << ")";
+                ADD_FAILURE() << "request " << q[0] << "," << q[1] << "," << q[2] << ": got " << got
+                              << ", want " << want << " (last pen " << last << ")";
         }
         EXPECT_EQ(mismatches, 0);
         // Inserted colours are found exactly, the highest pen of identical colours winning.
@@ -305,7 +309,8 @@ TEST(PaletteSearch, WithoutStructuresSearchesEveryPen) {
     EXPECT_EQ(pal->Octree, nullptr);
     int mismatches = 0;
     for (const Rgb& q : Requests(colours, 13))
-        if (ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]) != RefNearest(colours, q[0], q[1], q[2]))
+        if (ZELT_FastFitBestPen(pal.get(), q[0], q[1], q[2]) !=
+            RefNearest(colours, q[0], q[1], q[2]))
             ++mismatches;
     EXPECT_EQ(mismatches, 0);
     // Out-of-range requests are clamped.

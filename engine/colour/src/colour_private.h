@@ -11,7 +11,9 @@ inline uint32_t PaletteCount(const ZELT_Palette* palette) {
 }
 
 // 8-bit component of a left-justified palette word.
-inline int32_t TopByte(uint32_t word) { return static_cast<int32_t>(word >> 24); }
+inline int32_t TopByte(uint32_t word) {
+    return static_cast<int32_t>(word >> 24);
+}
 
 // Limits x to 0..255.
 inline int32_t Clamp255(int64_t x) {
@@ -21,4 +23,17 @@ inline int32_t Clamp255(int64_t x) {
 // Colour key: the high nibbles of red, green and blue, red the most significant.
 inline uint32_t ColourKey(int32_t r, int32_t g, int32_t b) {
     return static_cast<uint32_t>((r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+}
+
+// Components of the 256 pens that the table builders read, split by channel.
+struct PenComponents {
+    int32_t C[3][256]; // red, green, blue of each pen
+};
+
+// True when the palette has the 256 pens every table builder reads; then fills `pc`.
+inline bool ReadPenComponents(const ZELT_Palette* palette, PenComponents& pc) {
+    if (PaletteCount(palette) != 256 || !palette->RGB8) return false;
+    for (int p = 0; p < 256; ++p)
+        for (int c = 0; c < 3; ++c) pc.C[c][p] = palette->RGB8[3 * p + c];
+    return true;
 }

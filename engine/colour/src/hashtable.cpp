@@ -28,7 +28,8 @@ ZELT_HashTable* ZELT_CreateHashTable(const uint32_t* table) {
         }
     }
 
-    auto* hash = static_cast<ZELT_HashTable*>(ZELT_AllocVec(sizeof(ZELT_HashTable), ZELT_MEMF_CLEAR));
+    auto* hash =
+        static_cast<ZELT_HashTable*>(ZELT_AllocVec(sizeof(ZELT_HashTable), ZELT_MEMF_CLEAR));
     if (!hash) {
         ZELT_FreeVec(s);
         return nullptr;

@@ -28,7 +28,8 @@ uint32_t* ZELT_ReadPaletteTable(const uint8_t* image, size_t size) {
     // The terminator is written here, so a file that lacks it is still accepted.
     const size_t words = 3u * count + 1u;
     if (size < 4 * words) return nullptr;
-    auto* table = static_cast<uint32_t*>(ZELT_AllocVec(ZELT_PaletteTableBytes(count), ZELT_MEMF_ANY));
+    auto* table =
+        static_cast<uint32_t*>(ZELT_AllocVec(ZELT_PaletteTableBytes(count), ZELT_MEMF_ANY));
     if (!table) return nullptr;
     for (size_t i = 0; i < words; ++i) table[i] = ReadBE32(image + 4 * i);
     table[words] = 0;
@@ -50,10 +51,13 @@ ZELT_Palette* ZELT_AllocPalette(const ZELT_TagItem* tags) {
     const uint32_t count = ZELT_PaletteTableCount(table);
     if (count == 0 || count > ZELT_PALETTE_MAXCOLORS) return nullptr;
 
-    auto* palette = static_cast<ZELT_Palette*>(ZELT_AllocVec(sizeof(ZELT_Palette), ZELT_MEMF_CLEAR));
+    auto* palette =
+        static_cast<ZELT_Palette*>(ZELT_AllocVec(sizeof(ZELT_Palette), ZELT_MEMF_CLEAR));
     if (!palette) return nullptr;
-    palette->RGB32 = static_cast<uint32_t*>(ZELT_AllocVec(ZELT_PaletteTableBytes(count), ZELT_MEMF_ANY));
-    palette->RGB8 = static_cast<int32_t*>(ZELT_AllocVec(3u * count * sizeof(int32_t), ZELT_MEMF_ANY));
+    palette->RGB32 =
+        static_cast<uint32_t*>(ZELT_AllocVec(ZELT_PaletteTableBytes(count), ZELT_MEMF_ANY));
+    palette->RGB8 =
+        static_cast<int32_t*>(ZELT_AllocVec(3u * count * sizeof(int32_t), ZELT_MEMF_ANY));
     if (!palette->RGB32 || !palette->RGB8) {
         ZELT_FreePalette(palette);
         return nullptr;

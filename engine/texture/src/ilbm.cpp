@@ -87,7 +87,8 @@ IffResult DecodeBody(Source& src, const Header& h, uint64_t bodySize, uint8_t** 
     const uint32_t stored = h.planes + (h.masking == kMaskPlane ? 1 : 0);
     const uint64_t rows = uint64_t{h.height} * stored;
     // Smallest BODY that can hold every row: ByteRun1 makes at most 129 bytes of 2.
-    const uint64_t perRow = h.compression == 0 ? h.rowBytes : 2 * ((uint64_t{h.rowBytes} + 128) / 129);
+    const uint64_t perRow =
+        h.compression == 0 ? h.rowBytes : 2 * ((uint64_t{h.rowBytes} + 128) / 129);
     if (bodySize < rows * perRow) return IffResult::NotAccepted;
 
     const size_t w = h.width, rb = h.rowBytes;

@@ -43,9 +43,11 @@ bool BuildTexels(ZELT_Map* map, const Picture& p, int32_t type) {
                     row[x] = static_cast<uint16_t>(PenAt(p, y, x) * 257);
                 } else {
                     const int32_t dy = (static_cast<int32_t>(PenAt(p, y - 1, x)) -
-                                        static_cast<int32_t>(PenAt(p, y + 1, x))) >> 1;
+                                        static_cast<int32_t>(PenAt(p, y + 1, x))) >>
+                                       1;
                     const int32_t dx = (static_cast<int32_t>(PenAt(p, y, x - 1)) -
-                                        static_cast<int32_t>(PenAt(p, y, x + 1))) >> 1;
+                                        static_cast<int32_t>(PenAt(p, y, x + 1))) >>
+                                       1;
                     // A 16-bit index displacement: a negative dx borrows from the row byte.
                     row[x] = static_cast<uint16_t>(static_cast<uint32_t>(dy * 256 + dx));
                 }

@@ -61,9 +61,21 @@ Rel Relative(const ZELT_Face* face) {
         }
     }
     switch (MAxis) {
-    case 0: r.da = MSizeZ; r.db = MSizeY; r.dc = MSizeX; break;
-    case 1: r.da = MSizeX; r.db = MSizeZ; r.dc = MSizeY; break;
-    default: r.da = MSizeX; r.db = MSizeY; r.dc = MSizeZ; break;
+    case 0:
+        r.da = MSizeZ;
+        r.db = MSizeY;
+        r.dc = MSizeX;
+        break;
+    case 1:
+        r.da = MSizeX;
+        r.db = MSizeZ;
+        r.dc = MSizeY;
+        break;
+    default:
+        r.da = MSizeX;
+        r.db = MSizeY;
+        r.dc = MSizeZ;
+        break;
     }
     return r;
 }
@@ -124,9 +136,12 @@ void FromPole(const Rel& r, float phi[3]) {
     for (int k = 0; k < 3; ++k) {
         if (defined[k]) continue;
         const int i = (k + 1) % 3, j = (k + 2) % 3;
-        if (defined[i] && defined[j]) phi[k] = (phi[i] + phi[j]) / 2;
-        else if (defined[i]) phi[k] = phi[i];
-        else if (defined[j]) phi[k] = phi[j];
+        if (defined[i] && defined[j])
+            phi[k] = (phi[i] + phi[j]) / 2;
+        else if (defined[i])
+            phi[k] = phi[i];
+        else if (defined[j])
+            phi[k] = phi[j];
     }
 }
 

@@ -14,7 +14,9 @@ namespace zelt_texture {
 inline uint32_t GetBE32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
-inline uint16_t GetBE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+inline uint16_t GetBE16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
 inline uint32_t Id(const char (&s)[5]) {
     return GetBE32(reinterpret_cast<const uint8_t*>(s));

@@ -26,9 +26,13 @@
 
 constexpr uint32_t ZELT_PALETTE_MAXCOLORS = 256;
 // Bytes of a palette table of `count` colours (3080 for 256).
-constexpr size_t ZELT_PaletteTableBytes(uint32_t count) { return 4u * (3u * count + 2u); }
+constexpr size_t ZELT_PaletteTableBytes(uint32_t count) {
+    return 4u * (3u * count + 2u);
+}
 // Number of colours of a palette table (upper 16 bits of word 0).
-inline uint32_t ZELT_PaletteTableCount(const uint32_t* table) { return table[0] >> 16; }
+inline uint32_t ZELT_PaletteTableCount(const uint32_t* table) {
+    return table[0] >> 16;
+}
 
 // Converts the big-endian image of a palette file (`size` bytes) into a new native table.
 // Null when the image is null, shorter than its count says, or holds 0 or more than 256
@@ -73,10 +77,10 @@ constexpr uint32_t ZELT_PAL_HASHTABLE = ZELT_TAG_BASE + 0x801; // build the hash
 constexpr uint32_t ZELT_PAL_OCTREE = ZELT_TAG_BASE + 0x802;    // build the octree (low 16 bits)
 
 struct ZELT_Palette {
-    uint32_t* RGB32;            // owned copy of the palette table (3·count + 2 words)
-    int32_t* RGB8;              // owned: red, green, blue of each pen as 0..255 (3·count)
-    ZELT_HashTable* HashTable;  // owned, or null
-    ZELT_Octree* Octree;        // owned root, or null
+    uint32_t* RGB32;           // owned copy of the palette table (3·count + 2 words)
+    int32_t* RGB8;             // owned: red, green, blue of each pen as 0..255 (3·count)
+    ZELT_HashTable* HashTable; // owned, or null
+    ZELT_Octree* Octree;       // owned root, or null
 };
 
 // A new palette copying the table of ZELT_PAL_TABLE (the caller keeps its own table), with
@@ -142,11 +146,11 @@ uint8_t* ZELT_PrecalcTransLUT(ZELT_Entity* object, const ZELT_Palette* palette);
 [[nodiscard]] uint8_t* ZELT_PrecalcAddLUT(const ZELT_Palette* palette);
 
 // Shared light tables.
-constexpr uint32_t ZELT_LUT_KIND = ZELT_TAG_BASE + 0x900;    // kind, default 0
-constexpr uint32_t ZELT_LUT_LEVEL = ZELT_TAG_BASE + 0x901;   // 16.16 strength, default 0x10000
-constexpr uint32_t ZELT_LUT_KEY = ZELT_TAG_BASE + 0x902;     // matching key, default 0
-constexpr uint32_t ZELT_LUT_SCENE = ZELT_TAG_BASE + 0x903;   // scene to share in, default none
-constexpr uint32_t ZELT_LUT_PALETTE = ZELT_TAG_BASE + 0x904; // palette: required
+constexpr uint32_t ZELT_LUT_KIND = ZELT_TAG_BASE + 0x900;      // kind, default 0
+constexpr uint32_t ZELT_LUT_LEVEL = ZELT_TAG_BASE + 0x901;     // 16.16 strength, default 0x10000
+constexpr uint32_t ZELT_LUT_KEY = ZELT_TAG_BASE + 0x902;       // matching key, default 0
+constexpr uint32_t ZELT_LUT_SCENE = ZELT_TAG_BASE + 0x903;     // scene to share in, default none
+constexpr uint32_t ZELT_LUT_PALETTE = ZELT_TAG_BASE + 0x904;   // palette: required
 constexpr uint32_t ZELT_LUTFREE_SCENE = ZELT_TAG_BASE + 0x910; // unlink from this scene's list
 constexpr uint32_t ZELT_LUTFREE_FORCE = ZELT_TAG_BASE + 0x911; // release whatever the use count
 
@@ -155,12 +159,12 @@ constexpr uint32_t ZELT_LUT_SUB = 4;   // subtractive light
 constexpr uint32_t ZELT_LUT_BLEND = 6; // blended light
 
 struct ZELT_LUT {
-    ZELT_LUT* Next;    // next record of the scene's LUTList
-    int32_t UseCount;  // number of holders
-    uint32_t Kind;     // ZELT_LUT_ADD, _SUB, _BLEND; any other value has no table
-    int32_t Level;     // 16.16 strength
-    uintptr_t Key;     // opaque, only matched
-    uint8_t* Table;    // owned 65536-byte light table (light pen · 256 + dest), or null
+    ZELT_LUT* Next;   // next record of the scene's LUTList
+    int32_t UseCount; // number of holders
+    uint32_t Kind;    // ZELT_LUT_ADD, _SUB, _BLEND; any other value has no table
+    int32_t Level;    // 16.16 strength
+    uintptr_t Key;    // opaque, only matched
+    uint8_t* Table;   // owned 65536-byte light table (light pen · 256 + dest), or null
 };
 
 // A light table record. With a scene, a record of its LUTList with the same kind, level and key

@@ -10,8 +10,8 @@
 // 1.0 on the diagonal, 0.0 elsewhere.
 void IdentityMatrix(ZELT_Matrix* m);
 
-// a := a * b, in single precision (each element summed over k = 0..3 in that order). `a` is
-// copied first, so the product may be written over it; `b` must be a different matrix.
+// a := a * b, in single precision (each element summed over k = 0..3 in that order). The
+// product is formed in a temporary, so `b` may be the same matrix as `a`.
 void MulMatrix(ZELT_Matrix* a, const ZELT_Matrix* b);
 
 // Rotation about Y by `angle` radians: m00 = cos, m02 = -sin, m20 = sin, m22 = cos.

@@ -41,11 +41,11 @@ struct ZELT_Map {
 };
 
 // ZELT_LoadMap tags.
-constexpr uint32_t ZELT_MAP_NAME = ZELT_TAG_BASE + 0x300;   // file name, copied into Name
-constexpr uint32_t ZELT_MAP_DATA = ZELT_TAG_BASE + 0x301;   // picture image in memory, taken over
-constexpr uint32_t ZELT_MAP_STATUS = ZELT_TAG_BASE + 0x302; // int32_t*: 0 success, -1 failure
-constexpr uint32_t ZELT_MAP_SCENE = ZELT_TAG_BASE + 0x303;  // scene whose MapList gets the map
-constexpr uint32_t ZELT_MAP_TYPE = ZELT_TAG_BASE + 0x304;   // map type, default 0
+constexpr uint32_t ZELT_MAP_NAME = ZELT_TAG_BASE + 0x300;     // file name, copied into Name
+constexpr uint32_t ZELT_MAP_DATA = ZELT_TAG_BASE + 0x301;     // picture image in memory, taken over
+constexpr uint32_t ZELT_MAP_STATUS = ZELT_TAG_BASE + 0x302;   // int32_t*: 0 success, -1 failure
+constexpr uint32_t ZELT_MAP_SCENE = ZELT_TAG_BASE + 0x303;    // scene whose MapList gets the map
+constexpr uint32_t ZELT_MAP_TYPE = ZELT_TAG_BASE + 0x304;     // map type, default 0
 constexpr uint32_t ZELT_MAP_DATASIZE = ZELT_TAG_BASE + 0x305; // bytes of ZELT_MAP_DATA
 
 // Largest picture the ILBM reader accepts, in pixels.
@@ -97,9 +97,9 @@ void ZELT_FreeMap(ZELT_Map* map);
 // calls prepare objects by projecting their corners onto a 256 x 256 map.
 
 // ZELT_MapObject tags. Size, centre and wrap values are passed as pointers to floats.
-constexpr uint32_t ZELT_MO_TYPE = ZELT_TAG_BASE + 0x400;    // 0 planar, 1 cylindrical, 2 spherical
-constexpr uint32_t ZELT_MO_AXIS = ZELT_TAG_BASE + 0x401;    // 0 X, 1 Y, 2 Z
-constexpr uint32_t ZELT_MO_SIZEX = ZELT_TAG_BASE + 0x402;   // object units per texel along X
+constexpr uint32_t ZELT_MO_TYPE = ZELT_TAG_BASE + 0x400;  // 0 planar, 1 cylindrical, 2 spherical
+constexpr uint32_t ZELT_MO_AXIS = ZELT_TAG_BASE + 0x401;  // 0 X, 1 Y, 2 Z
+constexpr uint32_t ZELT_MO_SIZEX = ZELT_TAG_BASE + 0x402; // object units per texel along X
 constexpr uint32_t ZELT_MO_SIZEY = ZELT_TAG_BASE + 0x403;
 constexpr uint32_t ZELT_MO_SIZEZ = ZELT_TAG_BASE + 0x404;
 constexpr uint32_t ZELT_MO_CENTERX = ZELT_TAG_BASE + 0x405; // centre of the projection
