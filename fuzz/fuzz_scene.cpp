@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ZELT_Palette* palette = fuzz::Palette();
+    // Building colour tables takes milliseconds per table, so only one input in eight (picked
+    // by its length) loads with a palette; the others exercise the parser at full speed.
+    ZELT_Palette* palette = size % 8 == 0 ? fuzz::Palette() : nullptr;
     const uint64_t live = ZELT_AllocLiveBlocks();
     int32_t status = 0;
     ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(data)},

@@ -22,8 +22,12 @@ using Bytes = std::vector<uint8_t>;
 struct File {
     Bytes b;
     File() { tag("FORM"), u32(0), tag("ZELT"); }
+    void append(const void* p, size_t n) {
+        const auto* c = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) b.push_back(c[i]);
+    }
     File& tag(const char* id) {
-        b.insert(b.end(), id, id + 4);
+        append(id, 4);
         return *this;
     }
     File& u32(uint32_t v) {
@@ -43,13 +47,13 @@ struct File {
     File& str(const char* id, const char* s) {
         size_t len = std::strlen(s) + 1, size = (len + 1) & ~size_t{1};
         tag(id).u32(uint32_t(size));
-        b.insert(b.end(), s, s + len);
+        append(s, len);
         if (size != len) b.push_back(0);
         return *this;
     }
     File& raw(const char* id, const Bytes& data) {
         tag(id).u32(uint32_t(data.size()));
-        b.insert(b.end(), data.begin(), data.end());
+        append(data.data(), data.size());
         return *this;
     }
     Bytes done() {
@@ -192,8 +196,8 @@ Bytes FullScene() {
     f.chunk("POSN", {9, 9, 9}).chunk("ROT2", {0, 0, 0});
 
     f.chunk("ENTY", {666, 0}).str("NAME", "camera");
-    f.chunk("POSN", {0, 0, -500}).chunk("ROT2", {0, 0x100000, 0});
-    Key2(f, {{0, 0, 0, -500}});
+    f.chunk("POSN", {0, 0, uint32_t(-500)}).chunk("ROT2", {0, 0x100000, 0});
+    Key2(f, {{0, 0, 0, uint32_t(-500)}});
     f.chunk("CMRA", {42});
     return f.done();
 }

@@ -44,8 +44,8 @@ TEST_F(Tables, EnvironmentCorrection) {
     EXPECT_EQ(c[0], 0);
     EXPECT_EQ(c[-160], 100);
     EXPECT_EQ(c[160], -100);
-    EXPECT_EQ(c[1], 0);    // -0.625 truncates towards zero
-    EXPECT_EQ(c[-2], 1);   // 1.25
+    EXPECT_EQ(c[1], 0);  // -0.625 truncates towards zero
+    EXPECT_EQ(c[-2], 1); // 1.25
     EXPECT_EQ(c[-16384], 10240);
     EXPECT_EQ(ZELT_EnvCorrectionTable[ZELT_ENVCORRECTION_SIZE - 1], -10239); // -10239.375
 }

@@ -60,8 +60,8 @@ uint32_t ZELT_PrecalcPerspectiveTable(int32_t angle, uint32_t width, uint32_t co
     // About 200 texels of environment shift across the screen width, centred on the middle.
     const double perPixel = -200.0 / static_cast<double>(width);
     for (uint32_t i = 0; i < ZELT_ENVCORRECTION_SIZE; ++i) {
-        const float shift = static_cast<float>(
-            (static_cast<int32_t>(i) - ZELT_ENVCORRECTION_CENTRE) * perPixel);
+        const float shift =
+            static_cast<float>((static_cast<int32_t>(i) - ZELT_ENVCORRECTION_CENTRE) * perPixel);
         correction[i] = TruncSat<int32_t>(shift);
     }
     return 1;

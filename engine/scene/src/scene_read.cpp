@@ -534,8 +534,7 @@ bool Resolve(Loader& L) {
             for (ZELT_LEffectElement* el = fx->Elements; el; el = el->Next) {
                 // Mode 3 has no light-table kind: such an element gets no table and the
                 // flare renderer skips it.
-                static const uint32_t kKind[4] = {ZELT_LUT_ADD, ZELT_LUT_SUB, ZELT_LUT_BLEND, 0};
-                const uint32_t kind = kKind[el->Mode & 3];
+                const uint32_t kind = ZELT_LEffectLUTKind(el->Mode);
                 if (!kind) continue;
                 AllocLUTTagList[ZELT_ALT_KIND].ti_Data = kind;
                 AllocLUTTagList[ZELT_ALT_LEVEL].ti_Data = ZELT_TagInt(el->Level);

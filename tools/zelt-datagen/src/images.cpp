@@ -203,7 +203,9 @@ void Put16(Bytes& b, uint16_t v) {
     b.push_back(uint8_t(v >> 8));
     b.push_back(uint8_t(v));
 }
-void Tag(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void Tag(Bytes& b, const char* id) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
+}
 
 // ByteRun1: runs of 3 or more equal bytes become a repeat, everything else literals.
 void PackRow(const uint8_t* row, int n, Bytes& out) {
@@ -232,7 +234,7 @@ void PackRow(const uint8_t* row, int n, Bytes& out) {
 Bytes IlbmFile(const Image& img, const Palette& pal, bool compress) {
     const int rowBytes = ((img.w + 15) >> 4) * 2;
     Bytes body;
-    std::vector<uint8_t> plane(size_t(rowBytes));
+    std::vector<uint8_t> plane(static_cast<size_t>(rowBytes));
     for (int y = 0; y < img.h; ++y) {
         for (int p = 0; p < 8; ++p) {
             std::fill(plane.begin(), plane.end(), 0);
@@ -241,7 +243,7 @@ Bytes IlbmFile(const Image& img, const Palette& pal, bool compress) {
             if (compress)
                 PackRow(plane.data(), rowBytes, body);
             else
-                body.insert(body.end(), plane.begin(), plane.end());
+                for (uint8_t byte : plane) body.push_back(byte);
         }
     }
     Bytes b;

@@ -279,7 +279,8 @@ Bytes Rewrite(const Bytes& in, const std::map<std::string, KeyForm>& forms) {
         } else if (form && id == "KEY2" && *form != KeyForm::Key2) {
             const uint32_t k = size / 44;
             const bool old = *form == KeyForm::KeyF;
-            out.insert(out.end(), {old ? 'K' : 'F', old ? 'E' : 'K', 'E', old ? 'F' : 'Y'});
+            const char* tag = old ? "KEYF" : "FKEY";
+            out.insert(out.end(), tag, tag + 4);
             PutBe(out, k * (old ? 32 : 44));
             for (uint32_t i = 0; i < k; ++i) {
                 const uint8_t* r = d + 44 * i;

@@ -64,4 +64,9 @@ void Overlay(Image& dst, const Image& text, int x, int y);
 // Block letters of a 5 x 7 font as a mesh (for 3D logos and credits).
 Mesh BlockText(const std::string& text, float cell, float depth);
 
+// ---- Pictures and text bitmaps of each show (pictures.cpp) ----
+// Every still picture with its palette and every text bitmap of the show, as "Data/..." files.
+void BuildKarvellePictures(Output& out);
+void BuildTolmennPictures(Output& out);
+
 } // namespace dg

@@ -57,10 +57,10 @@ extern uint8_t* ZELT_Chunky;                          // the frame being drawn (
 
 extern uint32_t* ZELT_PerspectiveTable; // factor for depth i + 1 at index i (8 or 16 fraction bits)
 extern int32_t ZELT_PerspectiveTableSize; // entries in ZELT_PerspectiveTable (count + 1)
-extern int32_t ZELT_PTPrecisionDecrese; // first depth whose entry has 16 fraction bits
-extern int32_t ZELT_AngleOfView;        // horizontal angle of view, degrees
-extern int32_t* ZELT_EnvCorrectionTable; // 32768 entries; index 16384 + screen offset
-extern int32_t* ZELT_ArcSineTable;       // 256 entries; index 128 + normal component (-128..127)
+extern int32_t ZELT_PTPrecisionDecrese;   // first depth whose entry has 16 fraction bits
+extern int32_t ZELT_AngleOfView;          // horizontal angle of view, degrees
+extern int32_t* ZELT_EnvCorrectionTable;  // 32768 entries; index 16384 + screen offset
+extern int32_t* ZELT_ArcSineTable;        // 256 entries; index 128 + normal component (-128..127)
 
 extern int32_t ZELT_NearPlaneDistance;    // depth below it is near (view units)
 extern int32_t ZELT_FarPlaneDistance;     // depth above it is far (view units)

@@ -1,0 +1,45 @@
+// The end of every run: what the show still holds, the frame rate, then every service in the
+// reverse order of start-up, and exit status 0.
+#include <cstdio>
+#include <cstdlib>
+
+#include "demo_private.h"
+#include "zelt/demo.h"
+#include "zelt/display.h"
+#include "zelt/files.h"
+#include "zelt/timer.h"
+#include "zelt/view.h"
+
+void CleanUp() {
+    static bool cleaning = false;
+    if (cleaning) std::exit(0); // a failure while cleaning up ends the run as it stands
+    cleaning = true;
+
+    // What an early end leaves: the picture on screen (its fade-out ends at once after a quit)
+    // and whatever the show has loaded. After a complete show all of it is gone already.
+    if (PicturePalette) ZELT_ShutDownPicture(PicturePalette);
+    PicturePalette = nullptr;
+    if (Demo && Demo->ReleaseShow) Demo->ReleaseShow();
+    DemoFree(CompatChunky);
+    DemoFree(CompatPalette);
+    DemoFreePalette(RedPal);
+    DemoFreePalette(BluePal);
+    DemoFreePalette(WhitePal);
+    DemoFreePalette(BlackPal);
+
+    // The rate of the last measured frame; before the timer runs no frame has been measured,
+    // which reads as 0.
+    std::printf("---- Average Frame Rate: %f\n", Timer ? Timer->frameRate : 0.0);
+
+    ZELT_FreeArcSineTable();
+    ZELT_FreePerspectiveTable();
+    if (DView) ZELT_CloseView(DView);
+    DView = nullptr;
+    XView = nullptr;
+    if (GfxStarted) ZELT_CloseGFX();
+    GfxStarted = false;
+    XPK_Close();
+    DemoFreeModule();
+    DemoClosePlayer();
+    std::exit(0);
+}

@@ -1,0 +1,49 @@
+// The music player as the shows use it: opened once, a module started and stopped, and waits
+// for a song position.
+#include <cstdio>
+#include <cstdlib>
+
+#include "demo_private.h"
+#include "zelt/demo.h"
+#include "zelt/files.h"
+#include "zelt/music.h"
+#include "zelt/plat_video.h"
+
+uint16_t MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row) {
+    return ZELT_MusicPositionReached(player, position, row);
+}
+
+void DemoOpenPlayer() {
+    DBPlayerBase = ZELT_OpenMusicPlayer(ZELT_MUSIC_VERSION);
+    if (!DBPlayerBase) {
+        std::printf("Cannot open dbplayer.library, version %d\n", 1);
+        std::exit(0);
+    }
+    DemoMusicClockOpen();
+}
+
+void DemoClosePlayer() {
+    if (DBPlayerBase) ZELT_CloseMusicPlayer(DBPlayerBase);
+    DBPlayerBase = nullptr;
+    DemoMusicClockClose();
+}
+
+void DemoLoadModule(const char* name) { DemoLoadFile(Module, name, 0, &ModuleSize); }
+
+int32_t DemoStartModule() {
+    return ZELT_StartMusic(DBPlayerBase, Module, ModuleSize, AudioModeID, AudioFrequency, 1);
+}
+
+void DemoStopMusic() { ZELT_StopMusic(DBPlayerBase); }
+
+void DemoFreeModule() {
+    DemoFree(Module);
+    ModuleSize = 0;
+}
+
+void DemoWaitMusic(uint16_t position, uint16_t row) {
+    if (NoMusicFlag) return;
+    while (!MusicPositionReached(DBPlayerBase, position, row) && !PlatQuitRequested()) {
+    }
+    DemoCheckQuit();
+}

@@ -1,0 +1,89 @@
+// The scaled text overlay: placement of a 320-wide layout on the real frame, and the
+// nearest-sample scaler that draws it with pen 0 transparent.
+#include "zelt/textoverlay.h"
+
+const uint8_t* linea[ZELT_LINEA_ENTRIES];
+
+namespace {
+
+// Where the scaled bitmap lands and how the source is stepped through.
+struct Placement {
+    int32_t left, top; // top-left frame pixel, from the scaled centre
+    int32_t sw, sh;    // scaled size in pixels
+    uint32_t xStep, yStep; // 16.16 source steps
+};
+
+// Integer placement of the bitmap: scale 16.16 with 1.0 at width 320, sizes and centre scaled
+// with truncation, the corner found from the rounded centre so that no bitmap drifts by more
+// than a pixel from its proportional place. Products are formed in 64 bits and narrowed, which
+// gives the 32-bit results for every real frame size. False when the scaled size is empty.
+bool Place(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frameWidth, Placement* p) {
+    const int32_t scale = static_cast<int32_t>(int64_t{frameWidth} * 65536 / 320);
+    p->sw = static_cast<int32_t>((int64_t{w} * scale) >> 16);
+    p->sh = static_cast<int32_t>((int64_t{h} * scale) >> 16);
+    if (p->sw <= 0 || p->sh <= 0) return false;
+    p->yStep = static_cast<uint32_t>(int64_t{h} * 65536 / p->sh);
+    p->xStep = static_cast<uint32_t>(int64_t{w} * 65536 / p->sw);
+    const int32_t cx = static_cast<int32_t>((int64_t{x + w / 2} * scale) >> 16);
+    const int32_t cy = static_cast<int32_t>((int64_t{y + h / 2} * scale) >> 16);
+    p->left = cx - p->sw / 2;
+    p->top = cy - p->sh / 2;
+    return true;
+}
+
+} // namespace
+
+void CalcLinea(const uint8_t* base, int32_t stride, int32_t count) {
+    if (count > ZELT_LINEA_ENTRIES) count = ZELT_LINEA_ENTRIES;
+    for (int32_t i = 0; i < count; i++) linea[i] = base + int64_t{i} * stride;
+}
+
+void PutScaledTextA(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t h,
+                    int32_t frameWidth) {
+    Placement p;
+    if (!frame || !Place(x, y, w, h, frameWidth, &p)) return;
+    uint8_t* dest = frame + int64_t{p.top} * frameWidth + p.left;
+    PutScaledText(0, 0, p.xStep, p.yStep, p.sh, p.sw, dest, linea, frameWidth - p.sw);
+}
+
+void PutScaledTextClip(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t h,
+                       int32_t frameWidth, int32_t frameHeight) {
+    Placement p;
+    if (!frame || !Place(x, y, w, h, frameWidth, &p)) return;
+    int32_t rows = p.sh, columns = p.sw;
+    uint32_t x0 = 0, y0 = 0;
+    // Rows and columns cut off at the top and left start the source that many steps in, which
+    // is where the running sums of the unclipped drawing would be.
+    if (p.top < 0) {
+        y0 = static_cast<uint32_t>(-p.top) * p.yStep;
+        rows += p.top;
+        p.top = 0;
+    }
+    if (p.left < 0) {
+        x0 = static_cast<uint32_t>(-p.left) * p.xStep;
+        columns += p.left;
+        p.left = 0;
+    }
+    if (int64_t{p.top} + rows > frameHeight) rows = frameHeight - p.top;
+    if (int64_t{p.left} + columns > frameWidth) columns = frameWidth - p.left;
+    if (rows <= 0 || columns <= 0) return;
+    uint8_t* dest = frame + int64_t{p.top} * frameWidth + p.left;
+    PutScaledText(x0, y0, p.xStep, p.yStep, rows, columns, dest, linea, frameWidth - columns);
+}
+
+void PutScaledText(uint32_t x0, uint32_t y0, uint32_t xStep, uint32_t yStep, int32_t rows,
+                   int32_t columns, uint8_t* dest, const uint8_t* const* lines, int32_t modulo) {
+    uint32_t y = y0;
+    for (int32_t r = 0; r < rows; r++) {
+        const uint8_t* line = lines[y >> 16];
+        uint32_t x = x0;
+        for (int32_t c = 0; c < columns; c++) {
+            const uint8_t pen = line[x >> 16];
+            if (pen != 0) *dest = pen;
+            dest++;
+            x += xStep;
+        }
+        y += yStep;
+        dest += modulo;
+    }
+}

@@ -1,0 +1,15 @@
+// The second show: its script and the render hook of its quake scene.
+#pragma once
+
+#include <cstdint>
+
+#include "zelt/scene.h"
+
+// Loads the intro scene while the start picture is up.
+void TolmennLoadFirst();
+// Plays the show after the start-up; does not return.
+[[noreturn]] void TolmennShow();
+// Releases whatever the show still holds (called by the clean-up).
+void TolmennRelease();
+// RenderFrameHook that switches the soldier and the dog to their standing sequences at 30 s.
+uintptr_t RenderQuakeFrameHook(ZELT_Hook* hook, void* scene, void* message);

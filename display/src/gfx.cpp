@@ -1,0 +1,63 @@
+// Opening and closing the display layer: the fixed palettes, the timer, the choice of path.
+#include <cstdio>
+
+#include "display_private.h"
+#include "zelt/timer.h"
+
+uint32_t DisplayID = 0;
+int32_t GlobalWidth = 0;
+int16_t CyberGraphXFlag = 0;
+void* CyberGfxBase = nullptr;
+PlatDimensionInfo DimensionInfo;
+
+uint32_t BlackPalette[ZELT_PALETTE_WORDS];
+uint32_t WhitePalette[ZELT_PALETTE_WORDS];
+uint32_t RedPalette[ZELT_PALETTE_WORDS];
+uint32_t BluePalette[ZELT_PALETTE_WORDS];
+
+namespace {
+
+void FillFlat(uint32_t* table, uint32_t red, uint32_t green, uint32_t blue) {
+    table[0] = 0x01000000u;
+    for (int i = 0; i < 256; i++) {
+        table[1 + 3 * i] = red;
+        table[2 + 3 * i] = green;
+        table[3 + 3 * i] = blue;
+    }
+    table[ZELT_PALETTE_WORDS - 1] = 0;
+}
+
+} // namespace
+
+int32_t ZELT_InitGFX() {
+    FillFlat(BlackPalette, 0, 0, 0);
+    FillFlat(WhitePalette, 0xFF000000u, 0xFF000000u, 0xFF000000u);
+    FillFlat(RedPalette, 0xFF000000u, 0, 0);
+    FillFlat(BluePalette, 0, 0, 0xFF000000u);
+
+    // The mode's presentation decides the clock, so it is chosen before the timer starts.
+    PlatVideo_Init(DisplayID);
+    if (!InitTimer()) {
+        std::printf("cannot init timer\n");
+        return 0;
+    }
+    CyberGfxBase = PlatOpenCyberGfx(40);
+    // The path is the one the mode supports: graphics-card modes are chunky, native ones planar.
+    CyberGraphXFlag = CyberGfxBase && IsCyberModeID(DisplayID) ? 1 : 0;
+    if (CyberGraphXFlag) {
+        GlobalWidth = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_WIDTH, DisplayID));
+    } else {
+        if (GetDisplayInfoData(nullptr, &DimensionInfo, sizeof DimensionInfo, PLAT_DTAG_DIMS,
+                               DisplayID) == 0)
+            return 0;
+        GlobalWidth = DimensionInfo.Nominal.MaxX + 1;
+    }
+    return 1;
+}
+
+void ZELT_CloseGFX() {
+    if (CyberGfxBase) PlatCloseCyberGfx(CyberGfxBase);
+    CyberGfxBase = nullptr;
+    RemoveTimer();
+    PlatVideo_Shutdown();
+}

@@ -1,0 +1,49 @@
+// ZELT rasteriser: draws a transformed scene into the 8-bit chunky frame of the render settings
+// (ZELT_Chunky, ZELT_ChunkyWidth x ZELT_ChunkyHeight, zelt/view.h).
+//
+// Faces are drawn back to front in the order of the scene's deep buffer (zelt/depth.h), each as
+// horizontal spans between its long edge and its two short edges, with affine interpolation of
+// up to four map coordinates. Every shade and blend is a table look-up on pens. Faces that cross
+// a screen edge or a depth plane are clipped first and drawn as a fan of pieces. Flares of
+// lights and sparkles of shiny vertices are drawn last, as scaled sprites through colour
+// tables; whether nearer geometry hides one is found by a marker pen written into the frame
+// when its owner is drawn.
+//
+// Render types (bits 0-3 of an object's RenderFlags) and what each needs from the object:
+//   1  transparent                       TransLUT (256-byte tint table)
+//   2  texture                           TextureMap
+//   3  texture + transparent             TextureMap, TransLUT (65536-byte blend table)
+//   4  environment                       EnvMap
+//   6  texture + environment             TextureMap, EnvMap, ZELT_ShineLUT
+//   7  texture + environment + transp.   TextureMap, EnvMap, ZELT_ShineLUT, TransLUT (65536)
+//   14 texture + environment + bump      TextureMap, EnvMap, BumpMap, ZELT_ShineLUT
+// Maps must be 256 x 256 maps in the half-swapped layout (zelt/texture.h). A face whose object
+// lacks what its type needs is not drawn; other types are not drawn either, except in the wire
+// mode (ZELT_RenderTypeMask 0), which outlines every face in ZELT_WireColor over ZELT_FillColor.
+#pragma once
+
+#include "zelt/scene.h"
+
+#include <cstdint>
+
+struct ZELT_XView;
+
+// Draws the frame: every face entry of the scene's DeepBuffer in order, then the flares of the
+// lights and sparkling vertices that nothing nearer covers. Mode 1 draws faces by their render
+// type, mode 0 as wire (ZELT_RenderTypeMask = mode << 4). Camera and view are not read: the render
+// settings that ZELT_TransformScene fixed for the view are used. A null scene draws nothing.
+void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode);
+
+// Draws one face by its owner's render type, through the clipper when FaceFlags has ZELT_FF_CLIP.
+// Copies the face's CornerUV into its corners' TexU/TexV for textured types. A face without an
+// owner or with a null corner is not drawn.
+void ZELT_RenderFace(ZELT_Face* face);
+
+// Blits a scaled sprite through a colour table: for each of `rows` rows (v stepping by dv), for
+// each of `columns` pixels (u stepping by du), the pen d under the pixel becomes
+// table[(texel & 0xFF00) | d], with texel = rowTable[v >> 16][u >> 16]. u, v, du, dv are 16.16;
+// after each row the destination advances by `modulo` bytes. The caller guarantees that every
+// texel read lies inside the sprite map and every pixel inside the frame; table holds 65536 pens.
+void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, int32_t columns,
+                  uint8_t* destination, uint16_t* const* rowTable, const uint8_t* table,
+                  int32_t modulo);

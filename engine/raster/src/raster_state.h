@@ -1,0 +1,96 @@
+// The rasteriser's shared state: the edge-walking globals that a set-up routine fills and a
+// filler advances, the clipper's scratch, and the routines that only the rasteriser calls.
+// Process-wide and not re-entrant.
+#pragma once
+
+#include "zelt/scene.h"
+
+#include <cstdint>
+
+struct ZELT_Map;
+
+// ---------------------------------------------------------------------------------------------
+// Edge walking. Positions are 16.16, channels 8.8.
+
+extern int32_t xl, dxl;        // long edge: x on the current row, step per row
+extern int32_t xs1, dxs1;      // current short edge: x on the current row, step per row
+extern int32_t h1;             // rows left in the current section
+extern int32_t xs2, dxs2;      // second short edge: start x, step per row
+extern int32_t h2;             // rows of the second section
+extern int32_t section;        // sections still to switch to
+extern int32_t Side;           // negative: the long edge lies left of the short edges
+extern uint8_t* StartOfChunky; // first byte of the current row in ZELT_Chunky
+extern int32_t ouvst1, ouvst2, ouvst3, ouvst4;     // channels on the long edge, current row
+extern int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4; // channel steps per row along the long edge
+extern int32_t iuvstd1, iuvstd2, iuvstd3, iuvstd4; // channel steps per pixel along a span
+
+// Set-up routines: sort the corners by row and fill the state above. 0: draw the face; 1: it is
+// degenerate (all corners on one row, or for B to D the middle corner on the long edge).
+// A: edges only; B: EnvU, EnvV; C: TexU, TexV; D: EnvU, EnvV, TexU, TexV (channels 1..4).
+int32_t CalcRenderFaceParamsA(const ZELT_Face* face);
+int32_t CalcRenderFaceParamsB(const ZELT_Face* face);
+int32_t CalcRenderFaceParamsC(const ZELT_Face* face);
+int32_t CalcRenderFaceParamsD(const ZELT_Face* face);
+
+// Fillers, one per render type, for a face with an owner and three corners (ZELT_RenderFace
+// checks both). Each draws nothing when its set-up rejects the face or the owner lacks a map or
+// table it reads. Pixels outside the frame are never written.
+void RenderWireFace(const ZELT_Face* face);
+void RenderTransparentFace(const ZELT_Face* face);
+void RenderTextureFace(const ZELT_Face* face);
+void RenderTextureTransparentFace(const ZELT_Face* face);
+void RenderEnvironmentFace(const ZELT_Face* face);
+void RenderTextureEnvironmentFace(const ZELT_Face* face);
+void RenderTextureEnvironmentTranspar(const ZELT_Face* face);
+void RenderTextureEnvironmentBumpFace(const ZELT_Face* face);
+
+// True for a 256 x 256 map in the half-swapped layout: every signed 16-bit index from Origin
+// lies inside its texels.
+bool IsTiledMap(const ZELT_Map* map);
+
+// ---------------------------------------------------------------------------------------------
+// Clipping.
+
+constexpr int ZELT_CLIP_VERTICES = 9; // a triangle cut by six planes has at most 9 corners
+constexpr int ZELT_CLIP_PIECES = 7;   // and is drawn as a fan of at most 7 triangles
+
+extern int16_t RenderingTypeClipped; // 1 while ZELT_RenderFace draws a clipped piece
+extern ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];  // depth pass, then y pass output
+extern ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES]; // x pass output
+extern ZELT_Vertex* tmpClipVertices;                     // write cursor of the current pass
+extern int32_t VerticesCounter;  // last vertex of the depth pass; fan size after the y pass
+extern int32_t VerticesCounter2; // last vertex of the x pass
+extern ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES]; // fan k: vertices 0, k + 1, k + 2
+extern const int32_t* EnvCorection;              // centre of ZELT_EnvCorrectionTable
+
+// Clips the face against the near and far planes and the screen and draws the pieces.
+void RenderClipFace(const ZELT_Face* face);
+// Append the part of edge a->b that survives the pass's two planes at tmpClipVertices.
+void rcf_ZClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
+void rcf_XClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
+void rcf_YClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
+
+// ---------------------------------------------------------------------------------------------
+// 32-bit wrapping arithmetic on signed values, done in unsigned types so that it cannot
+// overflow; the results are those of the two's-complement machine.
+
+inline int32_t Add32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Mul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline int32_t Neg32(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+inline int32_t Shl32(int32_t a, int n) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
+}
+// Signed division truncating towards zero; d must not be 0. The one quotient that does not fit
+// (-2^31 / -1) wraps as on the machine.
+inline int32_t Div32(int32_t n, int32_t d) {
+    return static_cast<int32_t>(static_cast<int64_t>(n) / d);
+}

@@ -1,0 +1,219 @@
+// The frame: faces back to front from the deep buffer, then the flares of lights and the
+// sparkles of shiny vertices, with the sprite blitter that draws them.
+//
+// Whether a flare is hidden is found without a depth buffer: when its owner is drawn, a marker
+// pen (0xFF) is written at its position; once every face is drawn, a marker that is still there
+// means nothing nearer covered it, and the pen saved under it is put back.
+#include "raster_state.h"
+#include "zelt/colour.h"
+#include "zelt/raster.h"
+#include "zelt/texture.h"
+#include "zelt/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr uint8_t kMarker = 0xFF;
+
+// The frame pixel at (x, y), or null outside the frame. Flare positions come from the vertex and
+// light passes, which mark everything off screen, but stale or hand-made positions must not
+// turn into writes outside the buffer.
+uint8_t* FramePixel(int32_t x, int32_t y) {
+    if (!ZELT_Chunky || x < 0 || y < 0 || x >= ZELT_ChunkyWidth || y >= ZELT_ChunkyHeight)
+        return nullptr;
+    return ZELT_Chunky + static_cast<intptr_t>(y) * ZELT_ChunkyWidth + x;
+}
+
+// Corner `key` of a sparkle entry's face.
+ZELT_Vertex* SparkleVertex(const ZELT_DeepEntry& e) {
+    const auto* face = static_cast<const ZELT_Face*>(e.Item);
+    return e.Key >= 0 && e.Key < 3 ? face->Corner[e.Key] : nullptr;
+}
+
+// Marks the sparkling corners of a face just drawn and appends them to the flare list.
+void MarkSparkles(ZELT_Face* face, ZELT_DeepEntry* flares, int32_t capacity, int32_t& n) {
+    const ZELT_Entity* owner = face->Owner;
+    const double cone = owner->SparkleAngle / 65536.0 * std::numbers::pi / 180.0;
+    const float* m = owner->Matrix.m;
+    for (int16_t k = 0; k < 3; ++k) {
+        ZELT_Vertex* v = face->Corner[k];
+        uint8_t* p = FramePixel(v->ScreenX, v->ScreenY);
+        if (v->SparkleBits & 2) {
+            // Tested already this frame; the face just drawn may have covered the marker of its
+            // own corner.
+            if ((v->SparkleBits & 1) && p) *p = kMarker;
+            continue;
+        }
+        // A full flare list (a scene sized for fewer vertices) leaves the corner unmarked.
+        if (v->Outcode == 0 && p && n < capacity) {
+            // View-space z of the normal: how straight the surface faces along the view axis.
+            const double d =
+                (v->NormX * static_cast<double>(m[2]) + v->NormY * static_cast<double>(m[6]) +
+                 v->NormZ * static_cast<double>(m[10])) /
+                127.0;
+            if (std::acos(d) <= cone) {
+                v->SparkleBits |= 1;
+                v->SavedPixel = *p;
+                *p = kMarker;
+                flares[n++] = {ZELT_DE_SPARKLE, k, face};
+            }
+        }
+        v->SparkleBits |= 2;
+    }
+}
+
+// Puts back the pens under markers still in place and hides the flares whose marker was
+// painted over. Backwards, so that markers sharing a pixel restore the first pen saved.
+void UncoverMarkers(ZELT_DeepEntry* flares, int32_t n) {
+    for (int32_t i = n - 1; i >= 0; --i) {
+        ZELT_DeepEntry& e = flares[i];
+        uint8_t* p = nullptr;
+        uint8_t saved = 0;
+        if (e.Kind == ZELT_DE_FLARE) {
+            const auto* light = static_cast<const ZELT_Entity*>(e.Item);
+            p = FramePixel(light->ScreenX, light->ScreenY);
+            saved = light->SavedPixel;
+        } else if (e.Kind == ZELT_DE_SPARKLE) {
+            if (const ZELT_Vertex* v = SparkleVertex(e)) {
+                p = FramePixel(v->ScreenX, v->ScreenY);
+                saved = v->SavedPixel;
+            }
+        } else {
+            continue;
+        }
+        if (p && *p == kMarker)
+            *p = saved;
+        else
+            e.Kind = ZELT_DE_HIDDEN;
+    }
+}
+
+// Draws one element of a light effect centred on the flare axis through (x, y).
+void DrawElement(const ZELT_LEffectElement* el, int32_t x, int32_t y, int32_t factor,
+                 int32_t shift) {
+    const ZELT_Map* map = el->Map;
+    if (!map) return;
+    // An element loaded without a palette has no colour table to blit through: it is skipped.
+    if (!el->LUT || !el->LUT->Table) return;
+    // Only a sprite map has the row table the blit reads.
+    if (map->MapType != ZELT_MAP_SPRITE || !map->Rows || map->Width <= 0 || map->Height <= 0)
+        return;
+    const int32_t width = ZELT_ChunkyWidth, height = ZELT_ChunkyHeight;
+    const int32_t mw = map->Width, mh = map->Height;
+
+    int32_t w = Mul32(Mul32(mw, el->Scale) >> 16, factor) >> shift;
+    int32_t h = Mul32(Mul32(mh, el->Scale) >> 16, factor) >> shift;
+    if (w <= 0 || h <= 0) return;
+    int32_t x0 = Sub32(
+        Add32(ZELT_ChunkyWidth2, Mul32(Sub32(x, ZELT_ChunkyWidth2), el->Position) >> 16), w >> 1);
+    int32_t y0 = Sub32(
+        Add32(ZELT_ChunkyHeight2, Mul32(Sub32(y, ZELT_ChunkyHeight2), el->Position) >> 16), h >> 1);
+    if (!(x0 < width && Add32(x0, w) > 0 && y0 < height && Add32(y0, h) > 0)) return;
+
+    const int32_t du = Div32(Shl32(mw, 16), w), dv = Div32(Shl32(mh, 16), h);
+    int32_t u = 0, v = 0;
+    if (x0 < 0) {
+        u = Mul32(Neg32(x0), du);
+        w = Add32(w, x0);
+        x0 = 0;
+    }
+    if (Add32(x0, w) > width) w = Sub32(width, x0);
+    if (y0 < 0) {
+        v = Mul32(Neg32(y0), dv);
+        h = Add32(h, y0);
+        y0 = 0;
+    }
+    if (Add32(y0, h) > height) h = Sub32(height, y0);
+
+    // The rectangle lies in the frame and the last texel read lies in the map; sizes whose
+    // 32-bit arithmetic wrapped (huge scales, maps of 65536 texels or more) fail here.
+    const auto lastU = int64_t{u} + int64_t{w - 1} * du, lastV = int64_t{v} + int64_t{h - 1} * dv;
+    if (w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || int64_t{x0} + w > width ||
+        int64_t{y0} + h > height || u < 0 || v < 0 || du < 0 || dv < 0 || (lastU >> 16) >= mw ||
+        (lastV >> 16) >= mh)
+        return;
+    ZELT_MapRect(u, v, du, dv, h, w, ZELT_Chunky + static_cast<intptr_t>(y0) * width + x0,
+                 map->Rows, el->LUT->Table, width - w);
+}
+
+// Draws every element of a flare at screen position (x, y) and depth z.
+void DrawFlare(const ZELT_LightEffect* effect, int32_t x, int32_t y, int32_t z) {
+    // The factor is read at the flare's depth; a depth outside the table has none.
+    if (!effect || !ZELT_PerspectiveTable || z < 0 || z >= ZELT_PerspectiveTableSize) return;
+    const auto factor = static_cast<int32_t>(ZELT_PerspectiveTable[z]);
+    const int32_t shift = z < ZELT_PTPrecisionDecrese ? 8 : 16;
+    for (const ZELT_LEffectElement* el = effect->Elements; el; el = el->Next)
+        DrawElement(el, x, y, factor, shift);
+}
+
+} // namespace
+
+void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, int32_t columns,
+                  uint8_t* destination, uint16_t* const* rowTable, const uint8_t* table,
+                  int32_t modulo) {
+    auto vv = static_cast<uint32_t>(v);
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint16_t* src = rowTable[vv >> 16];
+        auto uu = static_cast<uint32_t>(u);
+        for (int32_t c = 0; c < columns; ++c) {
+            *destination = table[(src[uu >> 16] & 0xFF00u) | *destination];
+            ++destination;
+            uu += static_cast<uint32_t>(du);
+        }
+        vv += static_cast<uint32_t>(dv);
+        destination += modulo;
+    }
+}
+
+void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode) {
+    (void)camera;
+    (void)view;
+    ZELT_RenderTypeMask = static_cast<int32_t>(mode << 4);
+    if (!scene) return;
+
+    // Entries past the buffers' capacities were never allocated.
+    const int32_t faces =
+        scene->DeepBuffer ? std::max(0, std::min(scene->DeepCount, scene->DeepCapacity)) : 0;
+    ZELT_DeepEntry* flares = scene->FlareBuffer;
+    const int32_t capacity = flares ? std::max(0, scene->FlareCapacity) : 0;
+    int32_t n = 0;
+
+    for (int32_t i = 0; i < faces; ++i) {
+        const ZELT_DeepEntry& e = scene->DeepBuffer[i];
+        if (e.Kind == ZELT_DE_FACE) {
+            auto* face = static_cast<ZELT_Face*>(e.Item);
+            if (!face) continue;
+            ZELT_RenderFace(face);
+            const ZELT_Entity* owner = face->Owner;
+            if (owner && (owner->RenderFlags & ZELT_RF_SPARKLES) && owner->SparkleEffect &&
+                face->Corner[0] && face->Corner[1] && face->Corner[2])
+                MarkSparkles(face, flares, capacity, n);
+        } else if (e.Kind == ZELT_DE_FLARE) {
+            auto* light = static_cast<ZELT_Entity*>(e.Item);
+            if (!light) continue;
+            uint8_t* p = FramePixel(light->ScreenX, light->ScreenY);
+            if (light->FlareEffect && p && n < capacity) {
+                light->SavedPixel = *p;
+                *p = kMarker;
+                flares[n++] = e;
+            }
+        }
+    }
+
+    UncoverMarkers(flares, n);
+
+    for (int32_t i = 0; i < n; ++i) {
+        const ZELT_DeepEntry& e = flares[i];
+        if (e.Kind == ZELT_DE_FLARE) {
+            const auto* light = static_cast<const ZELT_Entity*>(e.Item);
+            DrawFlare(light->FlareEffect, light->ScreenX, light->ScreenY, light->Depth);
+        } else if (e.Kind == ZELT_DE_SPARKLE) {
+            const auto* face = static_cast<const ZELT_Face*>(e.Item);
+            if (const ZELT_Vertex* v = SparkleVertex(e))
+                DrawFlare(face->Owner->SparkleEffect, v->ScreenX, v->ScreenY, v->ViewZ);
+        }
+    }
+}

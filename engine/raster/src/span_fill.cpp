@@ -1,0 +1,289 @@
+// Span fillers: one per render type. Each walks the rows of a triangle set up by its set-up
+// routine and writes the pens of one span per row, from the long edge towards the short edge.
+// All colour work is table look-ups on pens.
+//
+// The walk works on a local copy of the edge state so that a span runs in registers (a byte
+// store could otherwise alias every global), and writes the state back when the face is done.
+// Rows and columns outside the frame are skipped with the channels advanced as if they had been
+// drawn, so every pixel inside the frame gets exactly the value the unclipped walk gives it.
+#include "raster_state.h"
+#include "zelt/colour.h"
+#include "zelt/texture.h"
+#include "zelt/view.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Columns of a span between L (long edge) and S (short edge), per direction of travel:
+// rightwards (long edge left) from L to S - rightTrim; leftwards from L - leftShift down to
+// S - leftTrim. The first pixel always takes the long-edge values.
+struct ColumnRule {
+    int32_t rightTrim, leftShift, leftTrim;
+};
+constexpr ColumnRule kBothEnds{0, 0, 0};    // L .. S either way
+constexpr ColumnRule kOpenEnd{1, 1, 0};     // L .. S - 1, or L - 1 down to S
+constexpr ColumnRule kShiftedLeft{0, 1, 1}; // L .. S, or L - 1 down to S - 1
+
+// Map index of a row channel and a column channel (8.8): their integer bytes as one signed
+// 16-bit number, which wraps both coordinates around the map.
+inline int16_t MapIndex(uint32_t row, uint32_t column) {
+    return static_cast<int16_t>((row & 0xFF00u) | ((column & 0xFF00u) >> 8));
+}
+
+struct Channels {
+    uint32_t c1, c2, c3, c4;
+};
+
+inline void Advance(Channels& c, const Channels& d) {
+    c.c1 += d.c1;
+    c.c2 += d.c2;
+    c.c3 += d.c3;
+    c.c4 += d.c4;
+}
+inline void Retreat(Channels& c, const Channels& d) {
+    c.c1 -= d.c1;
+    c.c2 -= d.c2;
+    c.c3 -= d.c3;
+    c.c4 -= d.c4;
+}
+inline void AdvanceBy(Channels& c, const Channels& d, uint32_t n) {
+    c.c1 += d.c1 * n;
+    c.c2 += d.c2 * n;
+    c.c3 += d.c3 * n;
+    c.c4 += d.c4 * n;
+}
+
+// The edge state of one face, held in locals for the walk.
+struct Walk {
+    uint32_t xl, dxl, xs1, dxs1, xs2, dxs2;
+    int32_t h1, h2, section, side;
+    int64_t y; // row of the frame
+    Channels row, rowStep, pixelStep;
+};
+
+Walk LoadWalk() {
+    Walk w{};
+    w.xl = static_cast<uint32_t>(xl);
+    w.dxl = static_cast<uint32_t>(dxl);
+    w.xs1 = static_cast<uint32_t>(xs1);
+    w.dxs1 = static_cast<uint32_t>(dxs1);
+    w.xs2 = static_cast<uint32_t>(xs2);
+    w.dxs2 = static_cast<uint32_t>(dxs2);
+    w.h1 = h1;
+    w.h2 = h2;
+    w.section = 1;
+    w.side = Side;
+    // StartOfChunky was formed as ZELT_Chunky + top row * width; recover the row so that rows
+    // outside the frame can be recognised.
+    const auto offset = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(StartOfChunky) -
+                                              reinterpret_cast<uintptr_t>(ZELT_Chunky));
+    const intptr_t width = ZELT_ChunkyWidth;
+    w.y = offset >= 0 ? offset / width : -((-offset + width - 1) / width);
+    w.row = {static_cast<uint32_t>(ouvst1), static_cast<uint32_t>(ouvst2),
+             static_cast<uint32_t>(ouvst3), static_cast<uint32_t>(ouvst4)};
+    w.rowStep = {static_cast<uint32_t>(ouvstd1), static_cast<uint32_t>(ouvstd2),
+                 static_cast<uint32_t>(ouvstd3), static_cast<uint32_t>(ouvstd4)};
+    w.pixelStep = {static_cast<uint32_t>(iuvstd1), static_cast<uint32_t>(iuvstd2),
+                   static_cast<uint32_t>(iuvstd3), static_cast<uint32_t>(iuvstd4)};
+    return w;
+}
+
+void StoreWalk(const Walk& w) {
+    xl = static_cast<int32_t>(w.xl);
+    xs1 = static_cast<int32_t>(w.xs1);
+    dxs1 = static_cast<int32_t>(w.dxs1);
+    h1 = w.h1;
+    section = w.section;
+    const intptr_t offset = static_cast<intptr_t>(w.y) * ZELT_ChunkyWidth;
+    StartOfChunky = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(ZELT_Chunky) +
+                                               static_cast<uintptr_t>(offset));
+    ouvst1 = static_cast<int32_t>(w.row.c1);
+    ouvst2 = static_cast<int32_t>(w.row.c2);
+    ouvst3 = static_cast<int32_t>(w.row.c3);
+    ouvst4 = static_cast<int32_t>(w.row.c4);
+}
+
+inline void NextRows(Walk& w, uint32_t n) {
+    w.xl += w.dxl * n;
+    w.xs1 += w.dxs1 * n;
+    AdvanceBy(w.row, w.rowStep, n);
+    w.y += n;
+}
+
+// Integer column of an edge position: bits 16..31, read as unsigned.
+inline int32_t Column(uint32_t x) {
+    return static_cast<int32_t>(x >> 16);
+}
+
+// One span of the row at `line`. `pixel(dst, channels)` writes one pen.
+template <ColumnRule rule, class Pixel>
+inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) {
+    const int32_t l = Column(w.xl), s = Column(w.xs1);
+    Channels c = w.row;
+    const Channels d = w.pixelStep;
+    if (w.side < 0) {
+        int32_t x = l, last = std::min(s - rule.rightTrim, width - 1);
+        if (x > last) return;
+        // L is never negative: only the right end can leave the frame.
+        uint8_t* p = line + x;
+        for (int32_t n = last - x + 1; n > 0; --n) {
+            pixel(p, c);
+            ++p;
+            Advance(c, d);
+        }
+    } else {
+        int32_t x = l - rule.leftShift, last = std::max(s - rule.leftTrim, 0);
+        if (x > width - 1) {
+            // Skip the columns right of the frame.
+            AdvanceBy(c, {0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4},
+                      static_cast<uint32_t>(x - (width - 1)));
+            x = width - 1;
+        }
+        if (x < last) return;
+        uint8_t* p = line + x;
+        for (int32_t n = x - last + 1; n > 0; --n) {
+            pixel(p, c);
+            --p;
+            Retreat(c, d);
+        }
+    }
+}
+
+// Walks the rows of the triangle. With `openBottom` the section switch counts one row less and
+// the bottom row is not drawn. Spans are drawn by `span(line, walk)`.
+template <bool openBottom, class Span> void WalkRows(Span span) {
+    if (!ZELT_Chunky || ZELT_ChunkyWidth <= 0 || ZELT_ChunkyHeight <= 0) return;
+    Walk w = LoadWalk();
+    const int32_t width = ZELT_ChunkyWidth;
+    const int64_t height = ZELT_ChunkyHeight;
+    for (;;) {
+        if (--w.h1 < 0) {
+            if (w.section == 0) break;
+            w.xs1 = w.xs2;
+            w.dxs1 = w.dxs2;
+            w.h1 = openBottom ? w.h2 - 1 : w.h2;
+            --w.section;
+            if (openBottom && w.h1 < 0) break;
+        }
+        if (w.y < 0) {
+            // Rows above the frame (only for faces that break the on-screen contract): skip
+            // them in one step, within the current section.
+            const auto n = static_cast<uint32_t>(std::min<int64_t>(-w.y, int64_t{w.h1} + 1));
+            NextRows(w, n);
+            w.h1 -= static_cast<int32_t>(n - 1);
+            continue;
+        }
+        if (w.y >= height) break; // nothing below can be drawn
+        span(ZELT_Chunky + w.y * width, width, w);
+        NextRows(w, 1);
+    }
+    StoreWalk(w);
+}
+
+template <bool openBottom, ColumnRule rule, class Pixel> void Fill(Pixel pixel) {
+    WalkRows<openBottom>([&pixel](uint8_t* line, int32_t width, const Walk& w) {
+        DrawSpan<rule>(line, width, w, pixel);
+    });
+}
+
+// Maps and tables are checked before a filler reads them: a render type whose data is missing
+// (or a map of another layout, whose signed indices would leave its texels) draws nothing.
+const uint16_t* MapOrigin(const ZELT_Map* map) {
+    return IsTiledMap(map) ? map->Origin : nullptr;
+}
+
+} // namespace
+
+bool IsTiledMap(const ZELT_Map* map) {
+    return map && map->Texels && map->Width == 256 && map->Height == 256 &&
+           (map->MapType == ZELT_MAP_COLOR || map->MapType == ZELT_MAP_BUMP) &&
+           map->Origin == map->Texels + 0x8000;
+}
+
+void RenderWireFace(const ZELT_Face* face) {
+    if (CalcRenderFaceParamsA(face)) return;
+    const auto wire = static_cast<uint8_t>(ZELT_WireColor);
+    const auto fill = static_cast<uint8_t>(ZELT_FillColor);
+    WalkRows<false>([wire, fill](uint8_t* line, int32_t width, const Walk& w) {
+        const int32_t l = Column(w.xl), s = Column(w.xs1);
+        const int32_t p = std::min(l, s), q = std::max(l, s);
+        // The outline pen goes to the span's two end columns, the fill pen between them.
+        const int32_t first = std::max(p + 1, 0), last = std::min(q - 1, width - 1);
+        if (first <= last) std::memset(line + first, fill, static_cast<size_t>(last - first + 1));
+        if (p < width) line[p] = wire;
+        if (q < width) line[q] = wire;
+    });
+}
+
+void RenderTransparentFace(const ZELT_Face* face) {
+    const uint8_t* tint = face->Owner->TransLUT;
+    if (!tint || CalcRenderFaceParamsA(face)) return;
+    Fill<true, kOpenEnd>([tint](uint8_t* p, const Channels&) { *p = tint[*p]; });
+}
+
+void RenderTextureFace(const ZELT_Face* face) {
+    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    if (!tex || CalcRenderFaceParamsC(face)) return;
+    Fill<false, kBothEnds>([tex](uint8_t* p, const Channels& c) {
+        *p = static_cast<uint8_t>(tex[MapIndex(c.c1, c.c2)]);
+    });
+}
+
+void RenderTextureTransparentFace(const ZELT_Face* face) {
+    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const uint8_t* blend = face->Owner->TransLUT;
+    if (!tex || !blend || CalcRenderFaceParamsC(face)) return;
+    Fill<false, kOpenEnd>([tex, blend](uint8_t* p, const Channels& c) {
+        *p = blend[(tex[MapIndex(c.c1, c.c2)] & 0xFF00u) | *p];
+    });
+}
+
+void RenderEnvironmentFace(const ZELT_Face* face) {
+    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
+    if (!env || CalcRenderFaceParamsB(face)) return;
+    Fill<false, kBothEnds>([env](uint8_t* p, const Channels& c) {
+        *p = static_cast<uint8_t>(env[MapIndex(c.c1, c.c2)]);
+    });
+}
+
+void RenderTextureEnvironmentFace(const ZELT_Face* face) {
+    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
+    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const uint8_t* shine = ZELT_ShineLUT;
+    if (!env || !tex || !shine || CalcRenderFaceParamsD(face)) return;
+    // The environment pen is the light level (row of the shine table), the texture pen the
+    // colour (column).
+    Fill<false, kBothEnds>([env, tex, shine](uint8_t* p, const Channels& c) {
+        *p = shine[(env[MapIndex(c.c1, c.c2)] & 0xFF00u) | (tex[MapIndex(c.c3, c.c4)] & 0xFFu)];
+    });
+}
+
+void RenderTextureEnvironmentTranspar(const ZELT_Face* face) {
+    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
+    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const uint8_t* shine = ZELT_ShineLUT;
+    const uint8_t* blend = face->Owner->TransLUT;
+    if (!env || !tex || !shine || !blend || CalcRenderFaceParamsD(face)) return;
+    Fill<false, kShiftedLeft>([env, tex, shine, blend](uint8_t* p, const Channels& c) {
+        const uint32_t lit =
+            shine[(env[MapIndex(c.c1, c.c2)] & 0xFF00u) | (tex[MapIndex(c.c3, c.c4)] & 0xFFu)];
+        *p = blend[(lit << 8) | *p];
+    });
+}
+
+void RenderTextureEnvironmentBumpFace(const ZELT_Face* face) {
+    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
+    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const uint16_t* bump = MapOrigin(face->Owner->BumpMap);
+    const uint8_t* shine = ZELT_ShineLUT;
+    if (!env || !tex || !bump || !shine || CalcRenderFaceParamsD(face)) return;
+    // The bump entry at the texel shifts the environment index by whole rows and columns (one
+    // 16-bit addition: a negative column step borrows from the row).
+    Fill<false, kBothEnds>([env, tex, bump, shine](uint8_t* p, const Channels& c) {
+        const int16_t k = MapIndex(c.c3, c.c4);
+        const auto e = static_cast<int16_t>(bump[k] + static_cast<uint16_t>(MapIndex(c.c1, c.c2)));
+        *p = shine[(env[e] & 0xFF00u) | (tex[k] & 0xFFu)];
+    });
+}

@@ -1,0 +1,72 @@
+// Capture: writes what the off-screen capture presentation shows, frame by frame, as a video
+// file with its sound. Two formats: the exact one, FFV1 video (every pixel as presented, the
+// display shape carried as the pixel aspect) with FLAC sound in Matroska; and the one to share,
+// H.264 with AAC in MP4, scaled to square pixels of the display shape. Each frame lasts exactly
+// one video frame (the last one too), and the sound of each frame is what the caller hands in
+// with it, so picture and sound cannot drift apart.
+//
+// The encoders are built when FFmpeg's libraries are installed; without them every call fails
+// with a line saying so.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint32_t PLAT_CAPTURE_EXACT = 1; // FFV1 + FLAC in Matroska, ".mkv"
+constexpr uint32_t PLAT_CAPTURE_SHARE = 2; // H.264 + AAC in MP4, ".mp4"
+
+struct PlatCaptureSpec {
+    uint32_t Format;          // PLAT_CAPTURE_EXACT or _SHARE
+    int32_t Width, Height;    // size of the images, in pixels
+    int32_t AspectW, AspectH; // shape of a whole image on the display (4:3, or Width:Height)
+    uint32_t FrameRate;       // video frames per second
+    uint32_t AudioRate;       // Hz of the sound, interleaved stereo 16-bit
+};
+
+struct PlatCapture;
+
+// File name extension of a format, with its dot; "" for an unknown one.
+const char* PlatCapture_Extension(uint32_t format);
+
+// Size of the video frames written for a spec: the image size for the exact format; for the
+// one to share, an even size of square pixels in the display shape, at least about 720 rows
+// high for small images.
+void PlatCapture_FrameSize(const PlatCaptureSpec* spec, int32_t* width, int32_t* height);
+
+// Creates the file at `path` (replacing one that exists). Null after printing one line when the
+// spec is unusable or the file or an encoder cannot be made. Finish with PlatCapture_Close.
+[[nodiscard]] PlatCapture* PlatCapture_Open(const char* path, const PlatCaptureSpec* spec);
+
+// Appends one video frame: the image (width x height pens with a 256-colour palette of
+// 0x00RRGGBB entries, shown at aspectW:aspectH) and the sound that plays during it
+// (soundFrames stereo frames; null for silence). An image of another size or shape than the
+// spec's is scaled to fit, centred on black. False after printing one line when writing fails;
+// the capture then takes no more frames.
+bool PlatCapture_AddFrame(PlatCapture* capture, const uint8_t* pens, int32_t width, int32_t height,
+                          int32_t aspectW, int32_t aspectH, const uint32_t* palette,
+                          const int16_t* sound, uint32_t soundFrames);
+
+// Frames appended so far.
+uint64_t PlatCapture_FrameCount(const PlatCapture* capture);
+
+// Writes what is still buffered, finishes the file and releases the capture. True when the
+// file is complete. Null is accepted (answers false).
+bool PlatCapture_Close(PlatCapture* capture);
+
+// ---------------------------------------------------------------------------------------------
+// The capture of a whole show, for the presentations that write one (record, share): started
+// and finished by the presenter. The file, named after the program with the format's extension,
+// goes to the current directory (replacing one of that name). The show runs on the virtual
+// clock; each video frame passing renders its share of the music (in lock-step at
+// PLAT_CAPTURE_AUDIO_RATE), and each presented image goes into the file with it.
+
+constexpr uint32_t PLAT_CAPTURE_AUDIO_RATE = 48000;
+
+// Starts the capture for a show in a mode of that size, shape and frame rate; false after
+// printing one line when it cannot (the show then plays without one).
+bool PlatCapture_BeginShow(uint32_t format, int32_t width, int32_t height, int32_t aspectW,
+                           int32_t aspectH, uint32_t frameRate);
+// Finishes the file and prints one line naming it. Does nothing when no capture runs.
+void PlatCapture_EndShow();
+// The file name a capture of this program gets for a format.
+void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size);

@@ -1,0 +1,95 @@
+// Child processes for the program tests.
+#include "show_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "zelt/colour.h"
+
+ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter,
+                double timeout) {
+    ShowRun run;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return run;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipefd[1], 1);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipefd[1]);
+    fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+    const auto start = std::chrono::steady_clock::now();
+    bool termSent = false;
+    int wstatus = 0;
+    for (;;) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) break;
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (termAfter > 0 && !termSent && elapsed >= termAfter) {
+            kill(pid, SIGTERM);
+            termSent = true;
+        }
+        if (elapsed > timeout) kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
+    close(pipefd[0]);
+    run.exited = WIFEXITED(wstatus);
+    if (run.exited) run.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);
+    return run;
+}
+
+std::string ScratchDir(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(ZELT_TEST_TMP) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Data");
+    return dir.string();
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, uint32_t fps,
+                size_t size) {
+    const uint32_t words[7] = {displayID, 0, 44100, noMusic, 0, 0, fps};
+    std::vector<uint8_t> bytes;
+    for (uint32_t w : words)
+        for (int s = 24; s >= 0; s -= 8) bytes.push_back(static_cast<uint8_t>(w >> s));
+    bytes.resize(size);
+    WriteBytes(dir + "/.preferences", bytes);
+}
+
+std::vector<uint8_t> GreyPaletteFile() {
+    std::vector<uint32_t> table(3 * 256 + 2, 0);
+    table[0] = 256u << 16;
+    for (uint32_t i = 0; i < 3 * 256; i++) table[1 + i] = (i / 3) << 24;
+    std::vector<uint8_t> out(table.size() * 4);
+    ZELT_WritePaletteTable(table.data(), out.data(), out.size());
+    return out;
+}

@@ -1,0 +1,28 @@
+// Running a built show program as a child process in a scratch folder of its own, with the
+// platform's dummy drivers, and what it leaves behind: exit status and standard output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ShowRun {
+    bool exited = false; // ended through exit (not killed by a signal)
+    int status = -1;     // exit status when exited
+    int signal = 0;      // the signal that ended it otherwise
+    std::string out;     // standard output
+};
+
+// Runs `program` with the working folder `dir`. With termAfter > 0 the child gets SIGTERM that
+// many seconds after it started (a quit request, as closing the window is); timeout kills it.
+ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter = 0,
+                double timeout = 120);
+
+// A fresh, empty folder under the test's scratch folder.
+std::string ScratchDir(const std::string& name);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The seven preference words, big-endian; `size` bytes of them are written (28 normally).
+void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, uint32_t fps,
+                size_t size = 28);
+// A palette file of 256 colours (a grey ramp).
+std::vector<uint8_t> GreyPaletteFile();

@@ -1,0 +1,155 @@
+// The built show programs run as child processes in scratch folders: every way start-up and
+// loading can fail prints its message and ends with status 0 (a leak would fail the sanitizer
+// build's exit status), a quit request ends a show through its clean-up at any step, and the
+// version strings are in the binaries.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "show_run.h"
+#include "zelt/plat_video.h"
+
+namespace {
+
+const uint32_t Benchmark = PlatMakeModeID(PLAT_PRESENT_BENCHMARK, PLAT_FAMILY_PAL, 0);
+const uint32_t Window = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0);
+const std::string NoFrames = "---- Average Frame Rate: 0.000000\n";
+const std::string NoPrefs = "error reading '.preferences' file\n";
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+const Program Programs[] = {{"karvelle", KARVELLE_PATH}, {"tolmenn", TOLMENN_PATH}};
+
+void WriteStartPicture(const std::string& dir, size_t pixels = 640 * 512) {
+    WriteBytes(dir + "/Data/Compatible_640x512.chunky", std::vector<uint8_t>(pixels, 7));
+    WriteBytes(dir + "/Data/Compatible_640x512.palette", GreyPaletteFile());
+}
+
+// "Can't open <name>" and the line saying where the data is, as the loader prints them.
+void ExpectCantOpen(const std::string& out, const std::string& name, const std::string& after) {
+    const std::string head = "Can't open " + name + "\nGo to: ";
+    ASSERT_EQ(out.rfind(head, 0), 0u) << out;
+    const size_t eol = out.find('\n', head.size());
+    ASSERT_NE(eol, std::string::npos) << out;
+    EXPECT_EQ(out.substr(eol + 1), after) << out;
+}
+
+struct Failure {
+    const char* what;
+    void (*prepare)(const std::string& dir);
+    void (*check)(const std::string& out);
+};
+
+const Failure Failures[] = {
+    {"no preferences", [](const std::string&) {},
+     [](const std::string& out) { EXPECT_EQ(out, NoPrefs); }},
+    {"short preferences", [](const std::string& dir) { WritePrefs(dir, Benchmark, 1, 0, 27); },
+     [](const std::string& out) { EXPECT_EQ(out, NoPrefs); }},
+    {"no data", [](const std::string& dir) { WritePrefs(dir, Benchmark, 1, 0); },
+     [](const std::string& out) { ExpectCantOpen(out, "Data/Compatible_640x512.chunky", NoFrames); }},
+    {"start picture too short",
+     [](const std::string& dir) {
+         WritePrefs(dir, Benchmark, 1, 0);
+         WriteStartPicture(dir, 640 * 511);
+     },
+     [](const std::string& out) { EXPECT_EQ(out, NoFrames); }},
+    {"first scene missing",
+     [](const std::string& dir) {
+         WritePrefs(dir, Benchmark, 1, 1);
+         WriteStartPicture(dir);
+     },
+     [](const std::string& out) { ExpectCantOpen(out, "Data/Ombra.palette", NoFrames); }},
+    {"first scene does not read",
+     [](const std::string& dir) {
+         WritePrefs(dir, Benchmark, 1, 0);
+         WriteStartPicture(dir);
+         WriteBytes(dir + "/Data/Ombra.palette", GreyPaletteFile());
+         WriteBytes(dir + "/Data/IntroScene.zelt", {'F', 'O', 'R', 'M', 0, 0, 0, 8, 'Z', 'E',
+                                                    'L', 'T', 'N', 'O', 'P', 'E'});
+     },
+     [](const std::string& out) { EXPECT_EQ(out, NoFrames); }},
+};
+
+TEST(ShowPrograms, FailuresPrintTheirMessageAndEndWithStatusZero) {
+    for (const Program& p : Programs) {
+        for (const Failure& f : Failures) {
+            SCOPED_TRACE(std::string(p.name) + ": " + f.what);
+            const std::string dir = ScratchDir(std::string("fail-") + p.name);
+            f.prepare(dir);
+            const ShowRun run = RunShow(p.path, dir);
+            ASSERT_TRUE(run.exited) << "signal " << run.signal;
+            EXPECT_EQ(run.status, 0);
+            f.check(run.out);
+        }
+    }
+}
+
+TEST(ShowPrograms, VersionStringsAreInTheBinaries) {
+    const std::pair<const char*, const char*> versions[] = {
+        {KARVELLE_PATH, "$VER: Karvelle 1.2 PPC (13.5.98)"},
+        {TOLMENN_PATH, "$VER: Tolmenn 1.3.1 PPC (13.5.98)"}};
+    for (const auto& [path, version] : versions) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(bytes.find(std::string(version) + '\0'), std::string::npos) << path;
+    }
+}
+
+// A show with every file its first steps need: the generated data, and stand-ins for the
+// pictures and texts where the generated data has none.
+std::string ShowFolder(const char* name) {
+    const std::string data = std::string(ZELT_SHOWS_DIR) + "/" + name + "/Data";
+    if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
+    const std::string dir = ScratchDir(std::string("quit-") + name);
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        std::filesystem::create_symlink(entry.path(), dir + "/Data/" + entry.path().filename().string());
+    auto standIn = [&](const char* file, size_t bytes) {
+        const std::string path = dir + "/Data/" + file;
+        if (!std::filesystem::exists(path)) WriteBytes(path, std::vector<uint8_t>(bytes, 9));
+    };
+    standIn("Compatible_640x512.chunky", 640 * 512);
+    standIn("Stereo_183x36.chunky", 183 * 36);
+    const std::string palette = dir + "/Data/Compatible_640x512.palette";
+    if (!std::filesystem::exists(palette)) WriteBytes(palette, GreyPaletteFile());
+    return dir;
+}
+
+// Closing the window (here: SIGTERM, which the window system turns into a quit request) ends the
+// show through its clean-up, wherever it is: the start picture's fade-in, the wait before the
+// first scene, the picture's fade-out, or the first scene. On the real-time clock of a window.
+class ShowQuit : public testing::TestWithParam<std::tuple<const char*, double>> {};
+
+TEST_P(ShowQuit, EndsThroughTheCleanUp) {
+    const auto [name, after] = GetParam();
+    const std::string dir = ShowFolder(name);
+    if (dir.empty()) GTEST_SKIP() << "no generated data";
+    WritePrefs(dir, Window, 1, 0);
+    const std::string program = std::string(name) == "karvelle" ? KARVELLE_PATH : TOLMENN_PATH;
+    ShowRun run = RunShow(program, dir, after, 60);
+    // A request that comes before the window exists has nothing to turn it into a quit; the
+    // test then asks again later.
+    for (double later = after * 2; !run.exited && run.signal == SIGTERM && later < 8; later *= 2)
+        run = RunShow(program, dir, later, 60);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("---- Average Frame Rate: ", 0), 0u) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ShowQuit,
+                         testing::Values(std::make_tuple("karvelle", 0.4),
+                                         std::make_tuple("karvelle", 2.0),
+                                         std::make_tuple("karvelle", 3.5),
+                                         std::make_tuple("tolmenn", 0.4),
+                                         std::make_tuple("tolmenn", 4.0)));
+
+} // namespace

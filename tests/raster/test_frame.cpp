@@ -1,0 +1,271 @@
+// The frame: faces in deep-buffer order, the marker protocol of flares and sparkles, and the
+// sprite blit.
+#include "raster_fixture.h"
+#include "raster_state.h"
+#include "zelt/colour.h"
+#include "zelt/raster.h"
+
+#include <array>
+#include <memory>
+
+using namespace rastertest;
+
+namespace {
+
+// A sprite map of type 3 whose texel at (row, column) is value(row, column) * 257.
+struct SpriteMap {
+    std::vector<uint16_t> texels;
+    std::vector<uint16_t*> rows;
+    ZELT_Map map{};
+    template <class F> SpriteMap(int w, int h, F value) : texels(w * h), rows(h) {
+        for (int y = 0; y < h; ++y) {
+            rows[y] = texels.data() + y * w;
+            for (int x = 0; x < w; ++x) rows[y][x] = static_cast<uint16_t>(value(y, x) * 257);
+        }
+        map.Width = w;
+        map.Height = h;
+        map.Texels = map.Origin = texels.data();
+        map.Rows = rows.data();
+        map.MapType = ZELT_MAP_SPRITE;
+    }
+};
+
+struct FrameTest : ::testing::Test {
+    static constexpr uint8_t kBack = 0x05;
+    Frame frame{64, 48, kBack};
+    // Sprite of 16 x 16 whose pen is its column; the table adds the sprite pen to the pen below.
+    SpriteMap sprite{16, 16, [](int, int x) { return 0x10 + x; }};
+    std::vector<uint8_t> table = std::vector<uint8_t>(65536);
+    ZELT_LUT lut{};
+    ZELT_LEffectElement element{};
+    ZELT_LightEffect effect{};
+    TiledMap texture{[](int, int) { return 0x4040; }};
+    ZELT_Entity object{};
+    std::vector<ZELT_DeepEntry> deep, flares;
+    ZELT_Scene scene{};
+
+    void SetUp() override {
+        ASSERT_EQ(ZELT_PrecalcPerspectiveTable(40, 64, 1000), 1u);
+        for (int s = 0; s < 256; ++s)
+            for (int d = 0; d < 256; ++d) table[s * 256 + d] = static_cast<uint8_t>(s + d);
+        lut.Kind = ZELT_LUT_ADD;
+        lut.Table = table.data();
+        element.Map = &sprite.map;
+        element.Position = 0x10000; // at the light
+        element.Scale = 0x4000;     // a quarter of the map's size before perspective
+        element.LUT = &lut;
+        effect.Elements = &element;
+        object.Type = ZELT_OBJECT;
+        object.RenderFlags = ZELT_RF_TEXTURE;
+        object.TextureMap = &texture.map;
+    }
+    void TearDown() override {
+        EXPECT_TRUE(frame.GuardsIntact());
+        ZELT_FreePerspectiveTable();
+    }
+    void Draw(std::vector<ZELT_DeepEntry> entries, int flareCapacity = 8) {
+        deep = std::move(entries);
+        flares.assign(flareCapacity + 2, ZELT_DeepEntry{});
+        scene.DeepBuffer = deep.data();
+        scene.DeepCapacity = scene.DeepCount = static_cast<int32_t>(deep.size());
+        scene.FlareBuffer = flares.data();
+        scene.FlareCapacity = flareCapacity;
+        ZELT_RenderScene(&scene, nullptr, nullptr, 1);
+    }
+    // Width of the flare sprite at depth z, from the perspective table.
+    static int32_t SpriteSize(int32_t z) {
+        const auto f = static_cast<int32_t>(ZELT_PerspectiveTable[z]);
+        return ((16 * 0x4000 >> 16) * f) >> (z < ZELT_PTPrecisionDecrese ? 8 : 16);
+    }
+};
+
+struct Light {
+    ZELT_Entity e{};
+    Light(int32_t x, int32_t y, int32_t z, ZELT_LightEffect* effect) {
+        e.Type = ZELT_LIGHT;
+        e.ScreenX = x;
+        e.ScreenY = y;
+        e.Depth = z;
+        e.FlareEffect = effect;
+    }
+    ZELT_DeepEntry Entry() { return {ZELT_DE_FLARE, 0, &e}; }
+};
+
+struct Triangle {
+    std::array<ZELT_Vertex, 3> v;
+    ZELT_Face face{};
+    Triangle(ZELT_Entity* owner, ZELT_Vertex a, ZELT_Vertex b, ZELT_Vertex c) : v{a, b, c} {
+        for (int i = 0; i < 3; ++i) face.Corner[i] = &v[i];
+        face.Owner = owner;
+        face.CornerUV[0] = 1;
+    }
+    ZELT_DeepEntry Entry() { return {ZELT_DE_FACE, 0, &face}; }
+};
+
+TEST_F(FrameTest, EmptySceneDrawsNothing) {
+    Draw({});
+    for (uint8_t p : frame.Copy()) ASSERT_EQ(p, kBack);
+    EXPECT_EQ(ZELT_RenderTypeMask, 16);
+    ZELT_RenderScene(&scene, nullptr, nullptr, 0);
+    EXPECT_EQ(ZELT_RenderTypeMask, 0);
+    ZELT_RenderScene(nullptr, nullptr, nullptr, 1);
+    scene.DeepBuffer = nullptr;
+    scene.DeepCount = 5;
+    ZELT_RenderScene(&scene, nullptr, nullptr, 1);
+    for (uint8_t p : frame.Copy()) ASSERT_EQ(p, kBack);
+}
+
+TEST_F(FrameTest, UncoveredLightShowsItsFlare) {
+    Light light(30, 20, 50, &effect);
+    Draw({light.Entry()});
+    ASSERT_EQ(flares[0].Kind, ZELT_DE_FLARE);
+    const int32_t w = SpriteSize(50);
+    ASSERT_GT(w, 2);
+    const int32_t x0 = 30 - (w >> 1), y0 = 20 - (w >> 1);
+    const int32_t du = (16 << 16) / w;
+    // The marker is gone: the sprite is added to the background pen everywhere it covers.
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool in = x >= x0 && x < x0 + w && y >= y0 && y < y0 + w;
+            const uint8_t want =
+                in ? static_cast<uint8_t>(kBack + 0x10 + ((x - x0) * du >> 16)) : kBack;
+            ASSERT_EQ(frame.At(x, y), want) << x << "," << y;
+        }
+}
+
+TEST_F(FrameTest, LightCoveredByANearerFaceHasNoFlare) {
+    Light light(30, 20, 50, &effect);
+    Triangle nearer(&object, Vertex(10, 2), Vertex(10, 40), Vertex(60, 40));
+    Draw({light.Entry(), nearer.Entry()});
+    EXPECT_EQ(flares[0].Kind, ZELT_DE_HIDDEN);
+    EXPECT_EQ(frame.At(30, 20), 0x40); // the face's pen stays
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) ASSERT_TRUE(frame.At(x, y) == 0x40 || frame.At(x, y) == kBack);
+}
+
+TEST_F(FrameTest, MarkerPenDrawnByAFaceCountsAsUncovered) {
+    TiledMap white([](int, int) { return 0xFFFF; });
+    object.TextureMap = &white.map;
+    Light light(30, 20, 50, &effect);
+    Triangle nearer(&object, Vertex(10, 2), Vertex(10, 40), Vertex(60, 40));
+    Draw({light.Entry(), nearer.Entry()});
+    EXPECT_EQ(flares[0].Kind, ZELT_DE_FLARE);
+    // The pen saved under the marker comes back and the sprite goes over it; around it the face
+    // pen 0xFF gets the sprite added.
+    const int32_t w = SpriteSize(50), x0 = 30 - (w >> 1), du = (16 << 16) / w;
+    EXPECT_EQ(frame.At(30, 20), static_cast<uint8_t>(kBack + 0x10 + ((30 - x0) * du >> 16)));
+    EXPECT_EQ(frame.At(31, 20), static_cast<uint8_t>(0xFF + 0x10 + ((31 - x0) * du >> 16)));
+}
+
+TEST_F(FrameTest, SharedMarkerPixelRestoresTheFirstPen) {
+    element.Map = nullptr; // markers only, no sprites
+    Light first(30, 20, 50, &effect), second(30, 20, 60, &effect);
+    Draw({first.Entry(), second.Entry()});
+    EXPECT_EQ(frame.At(30, 20), kBack);
+    EXPECT_EQ(flares[0].Kind, ZELT_DE_FLARE);
+    EXPECT_EQ(flares[1].Kind, ZELT_DE_FLARE);
+}
+
+TEST_F(FrameTest, SpriteOverTheLeftEdgeStartsInsideTheMap) {
+    Light light(1, 20, 50, &effect);
+    Draw({light.Entry()});
+    const int32_t w = SpriteSize(50), x0 = 1 - (w >> 1), du = (16 << 16) / w;
+    ASSERT_LT(x0, 0);
+    const int32_t u = -x0 * du; // the texture column of screen column 0
+    for (int x = 0; x < x0 + w; ++x)
+        EXPECT_EQ(frame.At(x, 20), static_cast<uint8_t>(kBack + 0x10 + ((u + x * du) >> 16))) << x;
+    EXPECT_EQ(frame.At(x0 + w, 20), kBack);
+}
+
+TEST_F(FrameTest, ElementsWithoutTableOrMapAreSkipped) {
+    ZELT_LEffectElement bare = element, blank = element;
+    bare.LUT = nullptr;
+    blank.Map = nullptr;
+    bare.Next = &blank;
+    effect.Elements = &bare;
+    Light light(30, 20, 50, &effect);
+    Draw({light.Entry()});
+    for (uint8_t p : frame.Copy()) ASSERT_EQ(p, kBack);
+    // A sprite far larger than the frame is clipped to it.
+    element.Scale = 0x100000;
+    effect.Elements = &element;
+    Draw({light.Entry()});
+    EXPECT_NE(frame.At(0, 0), kBack);
+}
+
+TEST_F(FrameTest, SparklesShowWhereTheNormalFacesTheViewAxis) {
+    object.RenderFlags = ZELT_RF_TEXTURE | ZELT_RF_SPARKLES;
+    object.SparkleEffect = &effect;
+    object.SparkleAngle = 10 << 16;
+    object.Matrix.m[2] = 0.0f, object.Matrix.m[6] = 0.0f, object.Matrix.m[10] = 1.0f;
+    element.Map = nullptr; // look at the markers only
+    auto corner = [](int32_t x, int32_t y, int32_t nx, int32_t nz) {
+        ZELT_Vertex v = Vertex(x, y);
+        v.NormX = nx;
+        v.NormZ = nz;
+        v.ViewZ = 50;
+        return v;
+    };
+    // Corner 0 faces the view axis, corner 1 lies 90 degrees off it, corner 2 off screen.
+    Triangle t(&object, corner(10, 2, 0, 127), corner(10, 40, 127, 0), corner(60, 40, 0, 127));
+    t.v[2].Outcode = ZELT_OC_RIGHT;
+    Draw({t.Entry()});
+    EXPECT_EQ(t.v[0].SparkleBits, 3);
+    EXPECT_EQ(t.v[1].SparkleBits, 2);
+    EXPECT_EQ(t.v[2].SparkleBits, 2);
+    ASSERT_EQ(flares[0].Kind, ZELT_DE_SPARKLE);
+    EXPECT_EQ(flares[0].Key, 0);
+    EXPECT_EQ(flares[0].Item, &t.face);
+    EXPECT_EQ(flares[1].Kind, ZELT_DE_HIDDEN); // nothing else was listed
+    EXPECT_EQ(frame.At(10, 2), 0x40);          // the marker gave the face's pen back
+}
+
+TEST_F(FrameTest, SparkleSurvivesItsNeighboursAndHidesBehindNearerFaces) {
+    object.RenderFlags = ZELT_RF_TEXTURE | ZELT_RF_SPARKLES | ZELT_RF_TWOSIDED;
+    object.SparkleEffect = &effect;
+    object.SparkleAngle = 10 << 16;
+    object.Matrix.m[10] = 1.0f;
+    ZELT_Vertex shared = Vertex(30, 20);
+    shared.NormZ = 127;
+    shared.ViewZ = 50;
+    Triangle left(&object, Vertex(5, 2), Vertex(5, 40), Vertex(30, 20));
+    Triangle right(&object, Vertex(55, 2), Vertex(30, 20), Vertex(55, 40));
+    left.face.Corner[2] = right.face.Corner[1] = &shared;
+    for (ZELT_Vertex* v : {&left.v[0], &left.v[1], &right.v[0], &right.v[2]}) v->NormX = 127;
+    // The second face drawn over the shared corner does not hide the first face's sparkle.
+    Draw({left.Entry(), right.Entry()});
+    ASSERT_EQ(flares[0].Kind, ZELT_DE_SPARKLE);
+    EXPECT_NE(frame.At(30, 20), 0x40); // the sparkle's sprite was drawn over the corner
+
+    // A nearer face of another object drawn after them does.
+    frame.Fill(kBack);
+    shared.SparkleBits = 0;
+    ZELT_Entity other{};
+    other.Type = ZELT_OBJECT;
+    other.RenderFlags = ZELT_RF_TEXTURE;
+    other.TextureMap = &texture.map;
+    Triangle nearer(&other, Vertex(20, 10), Vertex(20, 30), Vertex(40, 30));
+    Draw({left.Entry(), right.Entry(), nearer.Entry()});
+    EXPECT_EQ(flares[0].Kind, ZELT_DE_HIDDEN);
+    EXPECT_EQ(frame.At(30, 20), 0x40);
+}
+
+TEST(MapRect, BlitsThroughTheTable) {
+    SpriteMap sprite(4, 3, [](int y, int x) { return y * 16 + x; });
+    std::vector<uint8_t> table(65536);
+    for (int s = 0; s < 256; ++s)
+        for (int d = 0; d < 256; ++d) table[s * 256 + d] = static_cast<uint8_t>(s ^ d);
+    std::vector<uint8_t> dest(10 * 8, 0x80);
+    // Twice the size: 8 columns and 6 rows at half a texel per step, from (row 0, column 0),
+    // placed at (1, 1) of a 10-pixel-wide destination.
+    ZELT_MapRect(0, 0, 0x8000, 0x8000, 6, 8, dest.data() + 10 + 1, sprite.rows.data(), table.data(),
+                 10 - 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool in = y >= 1 && y < 7 && x >= 1 && x < 9;
+            const int texel = (y - 1) / 2 * 16 + (x - 1) / 2;
+            EXPECT_EQ(dest[y * 10 + x], in ? (texel ^ 0x80) : 0x80) << x << "," << y;
+        }
+}
+
+} // namespace
