@@ -83,7 +83,7 @@ TEST(MusicModules, SoundInEveryScene_NewChordAtEachStart_SilenceAtTheEnd) {
     for (const Show* show : {&Karvelle(), &Tolmenn()})
         for (size_t p = 0; p < show->modules.size(); ++p) {
             const dg::MusicModule& m = show->modules[p];
-            const dg::ShowTimeline::Part& part = show->timeline.parts[p];
+            const dg::ShowTimeline::Song& part = show->timeline.songs[p];
             SCOPED_TRACE(m.file);
             EXPECT_LT(m.data.size(), 400u * 1024) << "samples should be short and looped";
             const OpenMptPlay play = PlayOpenMpt(m.data);

@@ -15,7 +15,7 @@ struct Expected {
     double start;
 };
 
-void ExpectScenes(const dg::ShowTimeline::Part& part, const std::vector<Expected>& want) {
+void ExpectScenes(const dg::ShowTimeline::Song& part, const std::vector<Expected>& want) {
     ASSERT_EQ(part.scenes.size(), want.size()) << part.module;
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(part.scenes[i].file, want[i].file);
@@ -32,15 +32,15 @@ void ExpectWait(const dg::ShowTimeline::Wait& w, int position, int row, double a
 
 TEST(Timeline, KarvelleFollowsItsScript) {
     const dg::ShowTimeline tl = dg::KarvelleTimeline(KarvelleScenes());
-    ASSERT_EQ(tl.parts.size(), 2u);
-    const auto& intro = tl.parts[0];
+    ASSERT_EQ(tl.songs.size(), 2u);
+    const auto& intro = tl.songs[0];
     EXPECT_EQ(intro.module, "Data/Intro.DBM");
     EXPECT_NEAR(intro.begins, 3.5, kTol); // the 1.5 s pause and the picture's fade-out
     ExpectScenes(intro, {{"Data/IntroScene.zelt", 0}});
     EXPECT_NEAR(intro.stop, 16, kTol);
     EXPECT_TRUE(intro.waits.empty());
 
-    const auto& song = tl.parts[1];
+    const auto& song = tl.songs[1];
     EXPECT_EQ(song.module, "Data/Melvane22_1.dbm");
     EXPECT_NEAR(song.begins, 3.5 + 16 + 2, kTol);
     // Title 37, bump 11, star 13, gears 13, apache 28; picture 1; wait 1; fade-out 2; scream 16;
@@ -59,14 +59,14 @@ TEST(Timeline, KarvelleFollowsItsScript) {
 
 TEST(Timeline, TolmennFollowsItsScript) {
     const dg::ShowTimeline tl = dg::TolmennTimeline(TolmennScenes());
-    ASSERT_EQ(tl.parts.size(), 2u);
-    const auto& intro = tl.parts[0];
+    ASSERT_EQ(tl.songs.size(), 2u);
+    const auto& intro = tl.songs[0];
     EXPECT_EQ(intro.module, "Data/Intro.DBM");
     EXPECT_NEAR(intro.begins, 2, kTol);
     ExpectScenes(intro, {{"Data/IntroScene.zelt", 0}});
     EXPECT_NEAR(intro.stop, 16, kTol);
 
-    const auto& song = tl.parts[1];
+    const auto& song = tl.songs[1];
     EXPECT_EQ(song.module, "Data/Main.DBM");
     EXPECT_NEAR(song.begins, 2 + 16 + 2, kTol);
     // Skarn 31, babe 46, quake 38, palette fade 2, bump 21, picture 1 and wait; fade-out 2,
@@ -87,8 +87,8 @@ TEST(Timeline, SceneLengthIsItsLastKeyInTicks) {
     dg::Output out = KarvelleScenes();
     out.Put("Data/Title.zelt", FakeScene(1234567));
     const dg::ShowTimeline tl = dg::KarvelleTimeline(out);
-    EXPECT_NEAR(tl.parts[1].scenes[0].length, 1234567.0 / 709379.0, 1e-9);
-    EXPECT_NEAR(tl.parts[1].scenes[1].start, 1234567.0 / 709379.0, 1e-9);
+    EXPECT_NEAR(tl.songs[1].scenes[0].length, 1234567.0 / 709379.0, 1e-9);
+    EXPECT_NEAR(tl.songs[1].scenes[1].start, 1234567.0 / 709379.0, 1e-9);
 }
 
 TEST(Timeline, MissingOrPackedSceneFileIsRefused) {

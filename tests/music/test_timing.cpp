@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <stdexcept>
 
 namespace {
@@ -18,6 +20,8 @@ struct Case {
     double scale; // of the scene lengths near the shows' own
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class MusicTiming : public testing::TestWithParam<Case> {};
 
 TEST_P(MusicTiming, WaitsScenesAndStopFallWhereTheShowNeedsThem) {
@@ -25,10 +29,10 @@ TEST_P(MusicTiming, WaitsScenesAndStopFallWhereTheShowNeedsThem) {
     const dg::Output out = c.karvelle ? KarvelleScenes(c.scale) : TolmennScenes(c.scale);
     const dg::ShowTimeline tl = c.karvelle ? dg::KarvelleTimeline(out) : dg::TolmennTimeline(out);
     const std::vector<dg::MusicModule> modules = c.karvelle ? dg::KarvelleMusic(tl) : dg::TolmennMusic(tl);
-    ASSERT_EQ(modules.size(), tl.parts.size());
+    ASSERT_EQ(modules.size(), tl.songs.size());
 
-    for (size_t p = 0; p < tl.parts.size(); ++p) {
-        const dg::ShowTimeline::Part& part = tl.parts[p];
+    for (size_t p = 0; p < tl.songs.size(); ++p) {
+        const dg::ShowTimeline::Song& part = tl.songs[p];
         const dg::MusicModule& module = modules[p];
         EXPECT_EQ(module.file, part.module);
         ASSERT_EQ(module.sceneStarts.size(), part.scenes.size());

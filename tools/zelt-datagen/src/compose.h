@@ -48,7 +48,7 @@ struct Mood {
 struct Style {
     int key = 9;       // tonic, semitones above C (minor mode)
     uint32_t seed = 1; // melodies and variations
-    std::vector<Mood> moods; // one per scene of the part
+    std::vector<Mood> moods; // one per scene of the song
 };
 
 Score Compose(const SongLayout& layout, const Style& style);

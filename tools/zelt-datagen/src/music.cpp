@@ -1,4 +1,4 @@
-// The shows' modules: each part of a timeline is laid out, composed, given its tempo changes
+// The shows' modules: each song of a timeline is laid out, composed, given its tempo changes
 // and instruments, cut into patterns and written as DBM0.
 #include "music.h"
 
@@ -53,7 +53,7 @@ std::vector<uint8_t> Signature(const ZELT_DbmPattern& p) {
     return key;
 }
 
-MusicModule MakeModule(const ShowTimeline::Part& part, const ModuleStyle& ms) {
+MusicModule MakeModule(const ShowTimeline::Song& part, const ModuleStyle& ms) {
     const SongLayout layout = LayOutSong(part, ms.baseBpm);
     Score grid = Compose(layout, ms.style);
 
@@ -99,9 +99,9 @@ MusicModule MakeModule(const ShowTimeline::Part& part, const ModuleStyle& ms) {
 }
 
 std::vector<MusicModule> MakeModules(const ShowTimeline& timeline, const std::vector<ModuleStyle>& styles) {
-    if (timeline.parts.size() != styles.size()) throw std::runtime_error("music: one style per part expected");
+    if (timeline.songs.size() != styles.size()) throw std::runtime_error("music: one style per song expected");
     std::vector<MusicModule> modules;
-    for (size_t i = 0; i < styles.size(); ++i) modules.push_back(MakeModule(timeline.parts[i], styles[i]));
+    for (size_t i = 0; i < styles.size(); ++i) modules.push_back(MakeModule(timeline.songs[i], styles[i]));
     return modules;
 }
 

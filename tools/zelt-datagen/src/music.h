@@ -39,7 +39,7 @@ struct ShowTimeline {
         double planned;         // when the music is laid out to reach it: arrive + kPlannedWait
     };
     // One module of the show and what the show does while it plays.
-    struct Part {
+    struct Song {
         std::string module;        // file name of the module, e.g. "Data/Intro.DBM"
         double begins = 0;         // show time the module starts at (seconds from the
                                    // compatibility picture being fully shown)
@@ -47,7 +47,7 @@ struct ShowTimeline {
         std::vector<Wait> waits;   // in script order
         double stop = 0;           // when the script stops the module
     };
-    std::vector<Part> parts; // in playing order: the intro's module, then the main one
+    std::vector<Song> songs; // in playing order: the intro's module, then the main one
 };
 
 // The timelines, from the scene files in `out` (unpacked); a missing scene file throws
@@ -63,12 +63,12 @@ struct MusicModule {
         uint16_t order, row;
         double seconds; // as laid out
     };
-    std::vector<Mark> sceneStarts; // where the section of each scene of the part begins
+    std::vector<Mark> sceneStarts; // where the section of each scene of the song begins
     std::vector<Mark> waits;       // where each awaited position falls
     double length = 0;             // seconds until the song ends
 };
 
-// The modules of a show, one per part of its timeline. Throws std::runtime_error when the
+// The modules of a show, one per song of its timeline. Throws std::runtime_error when the
 // timeline cannot be laid out (a stretch between waits too long or too short for its patterns).
 std::vector<MusicModule> KarvelleMusic(const ShowTimeline& timeline);
 std::vector<MusicModule> TolmennMusic(const ShowTimeline& timeline);

@@ -171,7 +171,7 @@ int SongLayout::WaitRow(int w) const {
     throw std::runtime_error("music layout: wait " + std::to_string(w) + " not laid out");
 }
 
-SongLayout LayOutSong(const ShowTimeline::Part& part, int baseBpm) {
+SongLayout LayOutSong(const ShowTimeline::Song& part, int baseBpm) {
     SongLayout layout;
     Clock clock;       // how far the sections laid out so far reach
     double cursor = 0; // timeline time the sections reach

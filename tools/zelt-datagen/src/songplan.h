@@ -26,10 +26,10 @@ enum class SectionKind {
 
 struct Section {
     SectionKind kind = SectionKind::Scene;
-    int scene = -1; // the scene (Scene), or the one that follows (Gap); index into Part::scenes
+    int scene = -1; // the scene (Scene), or the one that follows (Gap); index into Song::scenes
     int firstRow = 0, rows = 0; // global rows
     int bpm = kGapBpm;
-    int wait = -1;    // index into Part::waits of the wait inside (Gap, Tail), or -1
+    int wait = -1;    // index into Song::waits of the wait inside (Gap, Tail), or -1
     int waitRow = -1; // row of the awaited position from the section's start, or -1
 };
 
@@ -45,8 +45,8 @@ struct SongLayout {
     int WaitRow(int w) const;
 };
 
-// Lays the part's song out with scene sections near `baseBpm`. Throws std::runtime_error when
+// Lays the song out with scene sections near `baseBpm`. Throws std::runtime_error when
 // the waits cannot be met (patterns would need more than 256 rows, or fewer than one).
-SongLayout LayOutSong(const ShowTimeline::Part& part, int baseBpm);
+SongLayout LayOutSong(const ShowTimeline::Song& part, int baseBpm);
 
 } // namespace dg

@@ -10,13 +10,13 @@ namespace dg {
 
 namespace {
 
-// Builds a part step by step; `now` is the time since the part's module started.
-struct PartBuilder {
+// Builds a song step by step; `now` is the time since its module started.
+struct SongBuilder {
     const Output& out;
-    ShowTimeline::Part part;
+    ShowTimeline::Song song;
     double now = 0;
 
-    PartBuilder(const Output& files, const std::string& module) : out(files) { part.module = module; }
+    SongBuilder(const Output& files, const std::string& module) : out(files) { song.module = module; }
 
     double Play(const std::string& file) {
         auto it = out.files.find(file);
@@ -25,14 +25,14 @@ struct PartBuilder {
         if (data.size() >= 4 && data[0] == 'X' && data[1] == 'P' && data[2] == 'K' && data[3] == 'F')
             throw std::runtime_error("scene file " + file + " is packed; compose the music first");
         const double length = double(SceneEndTicks(data)) / kTicks;
-        part.scenes.push_back({file, now, length});
+        song.scenes.push_back({file, now, length});
         now += length;
         return length;
     }
     void Pass(double seconds) { now += seconds; }
     // The show reaches a wait now; it goes on when the music gets there.
     void Wait(uint16_t position, uint16_t row) {
-        part.waits.push_back({position, row, now, now + kPlannedWait});
+        song.waits.push_back({position, row, now, now + kPlannedWait});
         now += kPlannedWait;
     }
 };
@@ -44,33 +44,33 @@ ShowTimeline KarvelleTimeline(const Output& out) {
 
     // The intro's module starts after the pause and the compatibility picture's fade-out, and
     // stops when the intro scene ends.
-    PartBuilder intro(out, "Data/Intro.DBM");
-    intro.part.begins = kStartDelay + kPictureFadeOut;
+    SongBuilder intro(out, "Data/Intro.DBM");
+    intro.song.begins = kStartDelay + kPictureFadeOut;
     intro.Play("Data/IntroScene.zelt");
-    intro.part.stop = intro.now;
-    tl.parts.push_back(intro.part);
+    intro.song.stop = intro.now;
+    tl.songs.push_back(intro.song);
 
     // The main module starts after the bright palette's fade-out and plays to the end.
-    PartBuilder song(out, "Data/Melvane22_1.dbm");
-    song.part.begins = intro.part.begins + intro.now + kPaletteFadeOut;
+    SongBuilder music(out, "Data/Melvane22_1.dbm");
+    music.song.begins = intro.song.begins + intro.now + kPaletteFadeOut;
     for (const char* file : {"Data/Title.zelt", "Data/Bump.zelt", "Data/Star.zelt", "Data/Gears.zelt",
                              "Data/Apache.zelt"})
-        song.Play(file);
-    song.Pass(kPictureFadeIn); // the organizer picture
-    song.Wait(28, 16);
-    song.Pass(kPictureFadeOut);
-    song.Play("Data/Scream.zelt");
-    song.Pass(kPictureFadeIn); // the second picture, in from red
-    song.Wait(41, 16);
-    song.Pass(kPictureFadeOut);
-    song.Play("Data/fish.zelt");
-    song.Pass(kPictureFadeIn); // the third picture, in from blue
-    song.Wait(55, 16);
-    song.Pass(kPictureFadeOut);
-    for (const char* file : {"Data/Fly.zelt", "Data/End.zelt", "Data/End1.zelt"}) song.Play(file);
-    song.Pass(kPictureFadeIn); // the last picture, then the music stops
-    song.part.stop = song.now;
-    tl.parts.push_back(song.part);
+        music.Play(file);
+    music.Pass(kPictureFadeIn); // the organizer picture
+    music.Wait(28, 16);
+    music.Pass(kPictureFadeOut);
+    music.Play("Data/Scream.zelt");
+    music.Pass(kPictureFadeIn); // the second picture, in from red
+    music.Wait(41, 16);
+    music.Pass(kPictureFadeOut);
+    music.Play("Data/fish.zelt");
+    music.Pass(kPictureFadeIn); // the third picture, in from blue
+    music.Wait(55, 16);
+    music.Pass(kPictureFadeOut);
+    for (const char* file : {"Data/Fly.zelt", "Data/End.zelt", "Data/End1.zelt"}) music.Play(file);
+    music.Pass(kPictureFadeIn); // the last picture, then the music stops
+    music.song.stop = music.now;
+    tl.songs.push_back(music.song);
     return tl;
 }
 
@@ -79,38 +79,38 @@ ShowTimeline TolmennTimeline(const Output& out) {
 
     // The intro's module starts once the compatibility picture has faded out and stops when
     // the intro scene ends.
-    PartBuilder intro(out, "Data/Intro.DBM");
-    intro.part.begins = kPictureFadeOut;
+    SongBuilder intro(out, "Data/Intro.DBM");
+    intro.song.begins = kPictureFadeOut;
     intro.Play("Data/IntroScene.zelt");
-    intro.part.stop = intro.now;
-    tl.parts.push_back(intro.part);
+    intro.song.stop = intro.now;
+    tl.songs.push_back(intro.song);
 
-    PartBuilder song(out, "Data/Main.DBM");
-    song.part.begins = intro.part.begins + intro.now + kPaletteFadeOut;
+    SongBuilder music(out, "Data/Main.DBM");
+    music.song.begins = intro.song.begins + intro.now + kPaletteFadeOut;
     for (const char* file : {"Data/SkarnScene.zelt", "Data/BabeScene.zelt", "Data/Quake2.zelt"})
-        song.Play(file);
-    song.Pass(kPaletteFadeOut); // the quake palette to red
-    song.Play("Data/BumpScene.zelt");
-    song.Pass(kPictureFadeIn);
-    song.Wait(20, 45);
-    song.Pass(kPictureFadeOut);
-    for (const char* file : {"Data/Roller.zelt", "Data/Dragon.zelt", "Data/Credits2.zelt"}) song.Play(file);
-    song.Pass(kPictureFadeIn);
-    song.Wait(33, 0);
-    song.Pass(kPictureFadeOut);
-    song.Play("Data/ZELTLogo.zelt");
-    song.Wait(34, 46);
-    song.Pass(kPaletteFadeOut); // the logo to black
-    song.Pass(kPictureFadeIn);  // the end picture; the music stops right after
-    song.part.stop = song.now;
-    tl.parts.push_back(song.part);
+        music.Play(file);
+    music.Pass(kPaletteFadeOut); // the quake palette to red
+    music.Play("Data/BumpScene.zelt");
+    music.Pass(kPictureFadeIn);
+    music.Wait(20, 45);
+    music.Pass(kPictureFadeOut);
+    for (const char* file : {"Data/Roller.zelt", "Data/Dragon.zelt", "Data/Credits2.zelt"}) music.Play(file);
+    music.Pass(kPictureFadeIn);
+    music.Wait(33, 0);
+    music.Pass(kPictureFadeOut);
+    music.Play("Data/ZELTLogo.zelt");
+    music.Wait(34, 46);
+    music.Pass(kPaletteFadeOut); // the logo to black
+    music.Pass(kPictureFadeIn);  // the end picture; the music stops right after
+    music.song.stop = music.now;
+    tl.songs.push_back(music.song);
     return tl;
 }
 
 std::string DescribeTimeline(const ShowTimeline& timeline) {
     std::string text;
     char line[160];
-    for (const ShowTimeline::Part& part : timeline.parts) {
+    for (const ShowTimeline::Song& part : timeline.songs) {
         std::snprintf(line, sizeof line, "%s: starts at %.3f s of the show, stopped at %.3f s of the module\n",
                       part.module.c_str(), part.begins, part.stop);
         text += line;
