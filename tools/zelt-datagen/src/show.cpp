@@ -1,5 +1,6 @@
 // A show's whole data set.
 #include "packing.h"
+#include "music.h"
 #include "showkit.h"
 
 #include "zelt/xpkpack.h"
@@ -21,9 +22,11 @@ void BuildShow(Show show, Output& out) {
     if (show == Show::Karvelle) {
         BuildKarvelle(out);
         BuildKarvellePictures(out);
+        BuildKarvelleMusic(out); // timed to the scenes just built
     } else {
         BuildTolmenn(out);
         BuildTolmennPictures(out);
+        BuildTolmennMusic(out);
     }
     for (const std::string& name : PackedFiles(show)) {
         auto it = out.files.find(name);
