@@ -56,7 +56,9 @@ TEST_P(ShowEndToEnd, PlaysFromStartToEnd) {
     const auto [index, withMusic] = GetParam();
     const Show& show = Shows[index];
 #ifdef ZELT_SANITIZED
-    GTEST_SKIP() << "a whole show takes minutes in the sanitizer build";
+    // A show takes most of a minute under the sanitizers: there each show runs once, with its
+    // music, which covers every path the quiet run takes and the player's too.
+    if (!withMusic) GTEST_SKIP() << "the sanitizer build runs each show once, with music";
 #endif
     const std::filesystem::path data = std::filesystem::path(ZELT_SHOWS_DIR) / show.name / "Data";
     std::string missing;
