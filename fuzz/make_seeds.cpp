@@ -1,5 +1,6 @@
 // Writes the seed inputs of the fuzz targets, made by the project's own writers:
-//   zelt-fuzz-seeds <corpus folder>   creates fuzz_scene/, fuzz_lighteffect/ and fuzz_map/ in it.
+//   zelt-fuzz-seeds <corpus folder>
+// creates fuzz_scene/, fuzz_render/, fuzz_lighteffect/ and fuzz_map/ in it.
 #include "datagen.h"
 #include "showkit.h"
 
@@ -49,6 +50,52 @@ int main(int argc, char** argv) {
         SceneBuilder sb;
         sb.Keys(sb.Camera(), {{0, {0, 0, -100}, {0, 0, 0}}});
         Put(root / "fuzz_scene", "camera.zelt", sb.Write());
+    }
+
+    // Rendering: small scenes whose faces use every render type, with a flare, sparkles, an
+    // environment background, faces crossing the screen edges and both depth planes.
+    {
+        SceneBuilder sb;
+        sb.Background(1, 0x000010, 1, "sky");
+        sb.Effect("flare", {{"core", "glow", 1.0f, 1.0f, 1.0f, 0}, {"", "ring", 0.5f, 0.5f, 0.5f, 2}});
+        ZELT_Entity* box = sb.Object("box", Box({80, 80, 80}), 6);
+        sb.Maps(box, "tex", "env");
+        sb.MapUV(box, 0, 2, {80, 80, 80});
+        sb.Keys(box, {{0, {-60, 0, 0}, {0, 0, 0}}, {1, {-60, 0, 0}, {180, 90, 0}}});
+        ZELT_Entity* ball = sb.Object("ball", Sphere(50, 8, 5), 7, 0x80000000u);
+        sb.Maps(ball, "tex", "env");
+        sb.MapUV(ball, 2, 1, {100, 100, 100});
+        sb.Sparkles(ball, "flare", 20);
+        sb.Keys(ball, {{0, {60, 0, 0}, {0, 0, 0}}, {1, {60, 20, -40}, {0, 90, 0}}});
+        ZELT_Entity* lamp = sb.Light("lamp", "flare");
+        sb.Keys(lamp, {{0, {0, 80, 50}, {0, 0, 0}}, {1, {-40, 60, 0}, {0, 0, 0}}});
+        sb.Keys(sb.Camera(), {{0, {0, 0, -300}, {0, 0, 0}}, {1, {0, 0, -200}, {10, 0, 0}}});
+        Put(root / "fuzz_render", "shaded.zelt", sb.Write());
+    }
+    {
+        SceneBuilder sb;
+        sb.Background(0, 0x203040, 0);
+        ZELT_Entity* floor = sb.Object("floor", Grid(4000, 4000, 3, 3, nullptr), 2 | ZELT_RF_TWOSIDED);
+        sb.Maps(floor, "tex", "");
+        sb.MapUV(floor, 0, 1, {400, 400, 400});
+        sb.Place(floor, {0, -40, 1000});
+        ZELT_Entity* far = sb.Object("far", Box({20000, 20000, 20000}), 4);
+        sb.Maps(far, "", "env");
+        sb.Place(far, {0, 0, 64000});
+        ZELT_Entity* glass = sb.Object("glass", Quad(300, 200), 3 | ZELT_RF_TWOSIDED, 0x60000000u);
+        sb.Maps(glass, "tex", "");
+        sb.MapUV(glass, 0, 2, {300, 200, 1});
+        sb.Keys(glass, {{0, {0, 0, 30}, {0, 0, 0}}, {1, {0, 0, -10}, {0, 0, 45}}});
+        ZELT_Entity* tint = sb.Object("tint", Cone(40, 80, 6), 1, 0x40000000u);
+        sb.Parent(tint, glass);
+        sb.Place(tint, {100, 0, 40});
+        std::vector<Mesh> frames = {Box({40, 40, 40}), Box({60, 30, 40})};
+        ZELT_Entity* blob = sb.Morph("blob", frames, 14);
+        sb.Maps(blob, "tex", "env", "bump");
+        sb.MapUV(blob, 1, 1, {60, 60, 60});
+        sb.Keys(blob, {{0, {-120, 0, 100}, {0, 0, 0}}, {1, {-120, 0, 100}, {0, 0, 90}, 0, 0, 0, ZELT_KF_LINEAR}});
+        sb.Keys(sb.Camera(), {{0, {0, 0, -50}, {0, 0, 0}}, {1, {20, 10, -30}, {-20, 5, 0}}});
+        Put(root / "fuzz_render", "clipped.zelt", sb.Write());
     }
 
     // Light effects.

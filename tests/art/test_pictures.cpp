@@ -76,7 +76,11 @@ TEST_P(ShowFiles, PalettesAreLoadTablesAndPicturesUseManyColours) {
 
         // The picture of this palette: many pens, and many distinct colours on screen.
         const Bytes& px = out.files.at(name.substr(0, name.size() - 8) + ".chunky");
-        std::set<uint8_t> pens(px.begin(), px.end());
+        bool used[256] = {};
+        for (uint8_t p : px) used[p] = true;
+        std::set<uint8_t> pens;
+        for (int p = 0; p < 256; ++p)
+            if (used[p]) pens.insert(uint8_t(p));
         std::set<uint32_t> colours;
         for (uint8_t p : pens) colours.insert(Word(bytes, 4 + size_t(p) * 12) >> 24 << 16 |
                                               Word(bytes, 8 + size_t(p) * 12) >> 24 << 8 |
@@ -85,18 +89,21 @@ TEST_P(ShowFiles, PalettesAreLoadTablesAndPicturesUseManyColours) {
         EXPECT_GE(colours.size(), 120u);
         // Smooth: neighbouring pixels mostly show nearby colours (pens scattered at random
         // over a gradient would give about one in five).
-        size_t smooth = 0, pairs = 0;
-        for (size_t i = 1; i < px.size(); ++i, ++pairs) {
-            auto c = [&](uint8_t p, int k) { return int(bytes[4 + size_t(p) * 12 + size_t(k) * 4]); };
-            int d = 0;
-            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(c(px[i], k) - c(px[i - 1], k)));
-            smooth += d <= 24;
-        }
-        EXPECT_GT(double(smooth) / double(pairs), 0.7);
+        bool near[256][256];
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                int d = 0;
+                for (size_t k = 0; k < 3; ++k)
+                    d = std::max(d, std::abs(int(bytes[4 + size_t(a) * 12 + k * 4]) - int(bytes[4 + size_t(b) * 12 + k * 4])));
+                near[a][b] = d <= 24;
+            }
+        size_t smooth = 0;
+        for (size_t i = 1; i < px.size(); ++i) smooth += near[px[i]][px[i - 1]];
+        EXPECT_GT(double(smooth) / double(px.size() - 1), 0.7);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shows, ShowFiles, testing::ValuesIn(kShows),
+INSTANTIATE_TEST_SUITE_P(Pictures, ShowFiles, testing::ValuesIn(kShows),
                          [](const testing::TestParamInfo<Show>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------------------------

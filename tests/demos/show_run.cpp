@@ -14,34 +14,50 @@
 
 #include "zelt/colour.h"
 
+namespace {
+
+// Appends what the pipe holds now.
+void Drain(int fd, std::string* to) {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) to->append(buf, static_cast<size_t>(n));
+}
+
+} // namespace
+
 ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter,
                 double timeout) {
     ShowRun run;
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return run;
+    int out[2], err[2];
+    if (pipe(out) != 0) return run;
+    if (pipe(err) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return run;
+    }
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipefd[1], 1);
-        close(pipefd[0]);
-        close(pipefd[1]);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(pipefd[1]);
-    fcntl(pipefd[0], F_SETFL, O_NONBLOCK);
+    close(out[1]);
+    close(err[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
     const auto start = std::chrono::steady_clock::now();
     bool termSent = false;
     int wstatus = 0;
     for (;;) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
-        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) break;
+        Drain(out[0], &run.out);
+        Drain(err[0], &run.err);
+        if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (termAfter > 0 && !termSent && elapsed >= termAfter) {
@@ -51,10 +67,10 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
         if (elapsed > timeout) kill(pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
+    Drain(out[0], &run.out);
+    Drain(err[0], &run.err);
+    close(out[0]);
+    close(err[0]);
     run.exited = WIFEXITED(wstatus);
     if (run.exited) run.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);

@@ -1,5 +1,5 @@
 // Running a built show program as a child process in a scratch folder of its own, with the
-// platform's dummy drivers, and what it leaves behind: exit status and standard output.
+// platform's dummy drivers, and what it leaves behind: exit status and both output streams.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@ struct ShowRun {
     int status = -1;     // exit status when exited
     int signal = 0;      // the signal that ended it otherwise
     std::string out;     // standard output
+    std::string err;     // standard error
 };
 
 // Runs `program` with the working folder `dir`. With termAfter > 0 the child gets SIGTERM that

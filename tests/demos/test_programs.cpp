@@ -10,7 +10,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "show_run.h"
@@ -22,6 +21,8 @@ const uint32_t Benchmark = PlatMakeModeID(PLAT_PRESENT_BENCHMARK, PLAT_FAMILY_PA
 const uint32_t Window = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0);
 const std::string NoFrames = "---- Average Frame Rate: 0.000000\n";
 const std::string NoPrefs = "error reading '.preferences' file\n";
+// What a debug build's clean-up says when engine memory is still allocated at the end.
+const std::string Leaked = "engine blocks still allocated";
 
 struct Program {
     const char* name;
@@ -55,7 +56,9 @@ const Failure Failures[] = {
     {"short preferences", [](const std::string& dir) { WritePrefs(dir, Benchmark, 1, 0, 27); },
      [](const std::string& out) { EXPECT_EQ(out, NoPrefs); }},
     {"no data", [](const std::string& dir) { WritePrefs(dir, Benchmark, 1, 0); },
-     [](const std::string& out) { ExpectCantOpen(out, "Data/Compatible_640x512.chunky", NoFrames); }},
+     [](const std::string& out) {
+         ExpectCantOpen(out, "Data/Compatible_640x512.chunky", NoFrames);
+     }},
     {"start picture too short",
      [](const std::string& dir) {
          WritePrefs(dir, Benchmark, 1, 0);
@@ -88,6 +91,7 @@ TEST(ShowPrograms, FailuresPrintTheirMessageAndEndWithStatusZero) {
             const ShowRun run = RunShow(p.path, dir);
             ASSERT_TRUE(run.exited) << "signal " << run.signal;
             EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err.find(Leaked), std::string::npos) << run.err;
             f.check(run.out);
         }
     }
@@ -98,20 +102,23 @@ TEST(ShowPrograms, VersionStringsAreInTheBinaries) {
         {KARVELLE_PATH, "$VER: Karvelle 1.2 PPC (13.5.98)"},
         {TOLMENN_PATH, "$VER: Tolmenn 1.3.1 PPC (13.5.98)"}};
     for (const auto& [path, version] : versions) {
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         EXPECT_NE(bytes.find(std::string(version) + '\0'), std::string::npos) << path;
     }
 }
 
-// A show with every file its first steps need: the generated data, and stand-ins for the
-// pictures and texts where the generated data has none.
-std::string ShowFolder(const char* name) {
+// A show folder `scratch` with every file the show's first steps need: the generated data, and
+// stand-ins for the pictures and texts where the generated data has none.
+std::string ShowFolder(const char* name, const std::string& scratch) {
     const std::string data = std::string(ZELT_SHOWS_DIR) + "/" + name + "/Data";
     if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
-    const std::string dir = ScratchDir(std::string("quit-") + name);
+    const std::string dir = ScratchDir(scratch);
     for (const auto& entry : std::filesystem::directory_iterator(data))
-        std::filesystem::create_symlink(entry.path(), dir + "/Data/" + entry.path().filename().string());
+        std::filesystem::create_symlink(entry.path(),
+                                        dir + "/Data/" + entry.path().filename().string());
     auto standIn = [&](const char* file, size_t bytes) {
         const std::string path = dir + "/Data/" + file;
         if (!std::filesystem::exists(path)) WriteBytes(path, std::vector<uint8_t>(bytes, 9));
@@ -130,7 +137,9 @@ class ShowQuit : public testing::TestWithParam<std::tuple<const char*, double>> 
 
 TEST_P(ShowQuit, EndsThroughTheCleanUp) {
     const auto [name, after] = GetParam();
-    const std::string dir = ShowFolder(name);
+    // Each case has a folder of its own: the cases run at the same time.
+    const std::string dir =
+        ShowFolder(name, "quit-" + std::string(name) + "-" + std::to_string(after));
     if (dir.empty()) GTEST_SKIP() << "no generated data";
     WritePrefs(dir, Window, 1, 0);
     const std::string program = std::string(name) == "karvelle" ? KARVELLE_PATH : TOLMENN_PATH;
@@ -141,6 +150,7 @@ TEST_P(ShowQuit, EndsThroughTheCleanUp) {
         run = RunShow(program, dir, later, 60);
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.find(Leaked), std::string::npos) << run.err;
     EXPECT_EQ(run.out.rfind("---- Average Frame Rate: ", 0), 0u) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
 }

@@ -588,6 +588,25 @@ TEST_F(SceneFile, MalformedFilesFailCleanly) {
         EXPECT_EQ(ZELT_LoadScene(tags), nullptr) << cut;
         EXPECT_EQ(status, -1);
     }
+    {
+        // The length ends right after an odd chunk, where its pad byte would be, and the form
+        // goes on: the bytes past the length (a valid rest of the file here) are not read.
+        File f;
+        f.tag("JUNK").u32(5).u32(0x01020304).b.push_back(5);
+        const size_t cut = f.b.size();
+        f.b.push_back(0);
+        f.chunk("ENTY", {1, 0}).str("NAME", "beyond");
+        Bytes image = f.done();
+        int32_t status = 0;
+        ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(image.data())},
+                               {ZELT_LS_LENGTH, cut},
+                               {ZELT_LS_STATUS, ZELT_TagPtr(&status)},
+                               {ZELT_TAG_DONE, 0}};
+        ZELT_Scene* s = ZELT_LoadScene(tags);
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(status, -1);
+        ZELT_FreeScene(s);
+    }
     int32_t status = 0;
     ZELT_TagItem none[] = {{ZELT_LS_STATUS, ZELT_TagPtr(&status)}, {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_LoadScene(none), nullptr);

@@ -41,5 +41,11 @@ void CleanUp() {
     XPK_Close();
     DemoFreeModule();
     DemoClosePlayer();
+#ifndef NDEBUG
+    // Debug builds say when a run ends with engine memory still allocated: something leaked.
+    if (const uint64_t live = ZELT_AllocLiveBlocks())
+        std::fprintf(stderr, "CleanUp: %llu engine blocks still allocated\n",
+                     static_cast<unsigned long long>(live));
+#endif
     std::exit(0);
 }

@@ -1,5 +1,7 @@
 // The music player as the shows use it: opened once, a module started and stopped, and waits
-// for a song position.
+// for a song position. The run-time layer keeps the music in step with the display's clock: a
+// wait that is not over lets one video frame pass, and off screen the music is rendered in
+// lock-step with the frames.
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,17 +21,17 @@ void DemoOpenPlayer() {
         std::printf("Cannot open dbplayer.library, version %d\n", 1);
         std::exit(0);
     }
-    DemoMusicClockOpen();
 }
 
 void DemoClosePlayer() {
     if (DBPlayerBase) ZELT_CloseMusicPlayer(DBPlayerBase);
     DBPlayerBase = nullptr;
-    DemoMusicClockClose();
 }
 
 void DemoLoadModule(const char* name) { DemoLoadFile(Module, name, 0, &ModuleSize); }
 
+// The last argument is the play count: the song plays once and the show ends before it would
+// repeat.
 int32_t DemoStartModule() {
     return ZELT_StartMusic(DBPlayerBase, Module, ModuleSize, AudioModeID, AudioFrequency, 1);
 }

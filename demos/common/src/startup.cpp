@@ -58,7 +58,6 @@ int32_t DemoStartUp(const DemoSetup* setup) {
         std::printf("Cannot Init GFX Engine!\n");
         CleanUp();
     }
-    DemoSyncMusicClock();
     if (!ZELT_PrecalcPerspectiveTable(AngleOfView, static_cast<uint32_t>(GlobalWidth),
                                       setup->TableSize))
         CleanUp();

@@ -465,7 +465,8 @@ bool ReadChunks(Loader& L) {
     size_t remaining = formSize - 4;
     L.pos = 12;
     while (remaining != 0) {
-        if (remaining < 8 || L.limit - L.pos < 8) return false;
+        // The pad byte of the chunk before may lie just past the end of the input.
+        if (remaining < 8 || L.pos > L.limit || L.limit - L.pos < 8) return false;
         const uint32_t id = GetBE32(L.data + L.pos);
         const uint32_t size = GetBE32(L.data + L.pos + 4);
         L.pos += 8;

@@ -64,6 +64,26 @@ int Floor(float v) {
 float U(int x, float aspect, int h) { return (float(x) + 0.5f) * aspect / float(h); }
 float V(int y, int h) { return (float(y) + 0.5f) / float(h); }
 
+// Dithers a field that changes slowly from pixel to pixel: `value(u, v)` is taken at every
+// second pixel of every second row and spread over the pixels between by bilinear
+// interpolation, a quarter of the work of taking it everywhere.
+template <class F>
+void SmoothField(Image& img, const Art& art, F value) {
+    const int gw = (img.w - 1) / 2 + 2, gh = (img.h - 1) / 2 + 2;
+    std::vector<float> grid(size_t(gw) * size_t(gh));
+    for (int j = 0; j < gh; ++j)
+        for (int i = 0; i < gw; ++i) grid[size_t(j) * size_t(gw) + size_t(i)] = value(U(2 * i, art.aspect, img.h), V(2 * j, img.h));
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const size_t i = size_t(x / 2), j = size_t(y / 2);
+            const float tx = float(x & 1) * 0.5f, ty = float(y & 1) * 0.5f;
+            const float* r0 = &grid[j * size_t(gw) + i];
+            const float* r1 = r0 + gw;
+            const float top = r0[0] + (r0[1] - r0[0]) * tx, bottom = r1[0] + (r1[1] - r1[0]) * tx;
+            img.at(x, y) = DitherPen(art.pens, top + (bottom - top) * ty, x, y);
+        }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -104,16 +124,16 @@ void FillPensCyclic(Palette& pal, Pens pens, const std::vector<RGB>& stops) {
 // ---------------------------------------------------------------------------------------------
 
 float Noise(uint32_t seed, float x, float y) {
-    const Gradients& g = kGrads;
+    // Written out by hand: it runs some ten million times per show.
     const int ix = Floor(x), iy = Floor(y);
     const float dx = x - float(ix), dy = y - float(iy);
-    auto corner = [&](int cx, int cy) {
-        uint32_t h = Hash(seed, ix + cx, iy + cy) & 63u;
-        return g.x[h] * (dx - float(cx)) + g.y[h] * (dy - float(cy));
-    };
-    auto fade = [](float t) { return t * t * t * (t * (t * 6 - 15) + 10); };
-    const float u = fade(dx), v = fade(dy);
-    const float a = corner(0, 0), b = corner(1, 0), c = corner(0, 1), d = corner(1, 1);
+    const uint32_t h00 = Hash(seed, ix, iy) & 63u, h10 = Hash(seed, ix + 1, iy) & 63u;
+    const uint32_t h01 = Hash(seed, ix, iy + 1) & 63u, h11 = Hash(seed, ix + 1, iy + 1) & 63u;
+    const float a = kGrads.x[h00] * dx + kGrads.y[h00] * dy;
+    const float b = kGrads.x[h10] * (dx - 1) + kGrads.y[h10] * dy;
+    const float c = kGrads.x[h01] * dx + kGrads.y[h01] * (dy - 1);
+    const float d = kGrads.x[h11] * (dx - 1) + kGrads.y[h11] * (dy - 1);
+    const float u = dx * dx * dx * (dx * (dx * 6 - 15) + 10), v = dy * dy * dy * (dy * (dy * 6 - 15) + 10);
     const float top = a + (b - a) * u, bottom = c + (d - c) * u;
     return (top + (bottom - top) * v) * 1.4142f;
 }
@@ -155,46 +175,47 @@ void Plasma(Image& img, uint32_t seed, const Art& art) {
 void Julia(Image& img, const JuliaView& jv, const Art& art, float inside) {
     const double c = std::cos(double(jv.turnDeg) * M_PI / 180.0), s = std::sin(double(jv.turnDeg) * M_PI / 180.0);
     const double unit = 2.0 * double(jv.halfHeight) / double(img.h); // complex units per row
-    for (int y = 0; y < img.h; ++y)
+    // The value at a corner of the pixel grid; a pixel shows the mean of its four corners, so
+    // that thin filaments blend into their surroundings instead of breaking up.
+    auto corner = [&](int x, int y) {
+        const double px = (double(x) - 0.5 * img.w) * unit * double(art.aspect);
+        const double py = (0.5 * img.h - double(y)) * unit;
+        double zr = jv.cx + px * c - py * s, zi = jv.cy + px * s + py * c;
+        int n = 0;
+        double m = zr * zr + zi * zi;
+        while (n < jv.iterations && m < 1024.0) {
+            const double t = zr * zr - zi * zi + jv.cr;
+            zi = 2 * zr * zi + jv.ci;
+            zr = t;
+            m = zr * zr + zi * zi;
+            ++n;
+        }
+        if (n >= jv.iterations) return inside;
+        // Smooth escape count: the fraction comes from how far past the radius z went.
+        const double mu = double(n) + 1.0 - std::log2(0.5 * std::log(m));
+        return float(1.0 - std::exp(-std::max(0.0, mu) / double(jv.falloff)));
+    };
+    std::vector<float> above(size_t(img.w) + 1), below(size_t(img.w) + 1);
+    for (int x = 0; x <= img.w; ++x) above[size_t(x)] = corner(x, 0);
+    for (int y = 0; y < img.h; ++y) {
+        for (int x = 0; x <= img.w; ++x) below[size_t(x)] = corner(x, y + 1);
         for (int x = 0; x < img.w; ++x) {
-            float sum = 0;
-            for (int sy = 0; sy < 2; ++sy)
-                for (int sx = 0; sx < 2; ++sx) {
-                    const double px = (double(x) + 0.25 + 0.5 * sx - 0.5 * img.w) * unit * double(art.aspect);
-                    const double py = (0.5 * img.h - double(y) - 0.25 - 0.5 * sy) * unit;
-                    double zr = jv.cx + px * c - py * s, zi = jv.cy + px * s + py * c;
-                    int n = 0;
-                    double m = zr * zr + zi * zi;
-                    while (n < jv.iterations && m < 1024.0) {
-                        const double t = zr * zr - zi * zi + jv.cr;
-                        zi = 2 * zr * zi + jv.ci;
-                        zr = t;
-                        m = zr * zr + zi * zi;
-                        ++n;
-                    }
-                    if (n >= jv.iterations) {
-                        sum += inside;
-                    } else {
-                        // Smooth escape count: the fraction comes from how far past the radius z went.
-                        const double mu = double(n) + 1.0 - std::log2(0.5 * std::log(m));
-                        sum += float(1.0 - std::exp(-std::max(0.0, mu) / double(jv.falloff)));
-                    }
-                }
+            const float sum = above[size_t(x)] + above[size_t(x) + 1] + below[size_t(x)] + below[size_t(x) + 1];
             img.at(x, y) = DitherPen(art.pens, sum * 0.25f, x, y);
         }
+        above.swap(below);
+    }
 }
 
 void WarpNoise(Image& img, uint32_t seed, const Art& art) {
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x) {
-            const float u = U(x, art.aspect, img.h) * 1.4f, v = V(y, img.h) * 1.4f;
-            const float qx = Fbm(seed + 1, u, v, 3), qy = Fbm(seed + 2, u + 5.2f, v + 1.3f, 3);
-            const float rx = Fbm(seed + 3, u + 2.0f * qx + 1.7f, v + 2.0f * qy + 9.2f, 3);
-            const float ry = Fbm(seed + 4, u + 2.0f * qx + 8.3f, v + 2.0f * qy + 2.8f, 3);
-            const float f = Fbm(seed + 5, u + 2.0f * rx, v + 2.0f * ry, 5);
-            const float val = 0.45f + 0.55f * f + 0.3f * std::hypot(rx, ry) - 0.1f;
-            img.at(x, y) = DitherPen(art.pens, Smoothstep(0.0f, 1.0f, Clamp01(val)), x, y);
-        }
+    SmoothField(img, art, [seed](float su, float sv) {
+        const float u = su * 1.4f, v = sv * 1.4f;
+        const float qx = Fbm(seed + 1, u, v, 3), qy = Fbm(seed + 2, u + 5.2f, v + 1.3f, 3);
+        const float rx = Fbm(seed + 3, u + 2.0f * qx + 1.7f, v + 2.0f * qy + 9.2f, 3);
+        const float ry = Fbm(seed + 4, u + 2.0f * qx + 8.3f, v + 2.0f * qy + 2.8f, 3);
+        const float f = Fbm(seed + 5, u + 2.0f * rx, v + 2.0f * ry, 5);
+        return Smoothstep(0.0f, 1.0f, Clamp01(0.45f + 0.55f * f + 0.3f * std::hypot(rx, ry) - 0.1f));
+    });
 }
 
 void Caustics(Image& img, uint32_t seed, const Art& art) {
@@ -209,9 +230,7 @@ void Caustics(Image& img, uint32_t seed, const Art& art) {
         bubbles.push_back({column + rng.Range(-0.05f, 0.05f), rng.Range(0.05f, 1.0f), rng.Range(0.004f, 0.02f)});
     }
     const float px = 1.0f / float(img.h);
-    for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x) {
-            const float u = U(x, art.aspect, img.h), v = V(y, img.h);
+    SmoothField(img, art, [seed](float u, float v) {
             const float lit = 1.0f - v;
             const float wu = Fbm(seed + 10, u * 1.5f, v * 1.5f, 3) * 0.5f;
             const float wv = Fbm(seed + 11, u * 1.5f + 4.0f, v * 1.5f, 3) * 0.5f;
@@ -222,10 +241,8 @@ void Caustics(Image& img, uint32_t seed, const Art& art) {
                 net += m4 * m4 * m2;
             }
             const float ray = std::pow(Clamp01(0.55f + 0.9f * Fbm(seed + 30, (u - 0.45f * v) * 5.0f, 0.5f, 3)), 3.0f);
-            float val = 0.04f + 0.55f * std::pow(lit, 1.4f) + 0.32f * net * std::pow(lit, 0.7f) +
-                        0.22f * ray * lit * lit + 0.04f * Fbm(seed + 40, u * 30.0f, v * 30.0f, 2);
-            img.at(x, y) = DitherPen(art.pens, val, x, y);
-        }
+            return 0.04f + 0.55f * std::pow(lit, 1.4f) + 0.32f * net * std::pow(lit, 0.7f) + 0.22f * ray * lit * lit;
+    });
     // Bubbles: a bright rim and a highlight towards the light.
     for (const Bubble& b : bubbles) {
         const int y0 = std::max(0, int((b.v - b.r) * float(img.h)) - 2), y1 = std::min(img.h - 1, int((b.v + b.r) * float(img.h)) + 2);
@@ -246,17 +263,17 @@ void Caustics(Image& img, uint32_t seed, const Art& art) {
 
 void Nebula(Image& img, uint32_t seed, const Art& art) {
     Rng rng(seed);
+    SmoothField(img, art, [seed](float u, float v) {
+        const float wu = Fbm(seed + 1, u * 1.3f, v * 1.3f, 3), wv = Fbm(seed + 2, u * 1.3f + 3.1f, v * 1.3f, 3);
+        const float cloud = Clamp01(0.45f + 0.8f * Fbm(seed + 3, u * 1.8f + wu, v * 1.8f + wv, 5));
+        const float dust = Smoothstep(0.1f, 0.6f, Fbm(seed + 4, u * 3.0f + wv, v * 3.0f, 4));
+        return 0.03f + 0.72f * std::pow(cloud, 1.8f) * (1.0f - 0.6f * dust);
+    });
+    // Stars: single pixels, brighter than any cloud.
     for (int y = 0; y < img.h; ++y)
-        for (int x = 0; x < img.w; ++x) {
-            const float u = U(x, art.aspect, img.h), v = V(y, img.h);
-            const float wu = Fbm(seed + 1, u * 1.3f, v * 1.3f, 3), wv = Fbm(seed + 2, u * 1.3f + 3.1f, v * 1.3f, 3);
-            const float cloud = Clamp01(0.45f + 0.8f * Fbm(seed + 3, u * 1.8f + wu, v * 1.8f + wv, 5));
-            const float dust = Smoothstep(0.1f, 0.6f, Fbm(seed + 4, u * 3.0f + wv, v * 3.0f, 4));
-            float val = 0.03f + 0.72f * std::pow(cloud, 1.8f) * (1.0f - 0.6f * dust);
-            const uint32_t h = Hash(seed + 5, x, y);
-            if ((h & 1023u) < 3u) val = std::max(val, 0.6f + 0.4f * Unit(Hash(seed + 6, x, y)));
-            img.at(x, y) = DitherPen(art.pens, val, x, y);
-        }
+        for (int x = 0; x < img.w; ++x)
+            if ((Hash(seed + 5, x, y) & 1023u) < 3u)
+                img.at(x, y) = std::max(img.at(x, y), DitherPen(art.pens, 0.6f + 0.4f * Unit(Hash(seed + 6, x, y)), x, y));
     // A few bright stars with a small cross of light.
     for (int i = 0; i < 40; ++i) {
         const int sx = int(rng.Uniform() * float(img.w)), sy = int(rng.Uniform() * float(img.h));
@@ -337,13 +354,19 @@ void Landscape(Image& img, Palette& pal, uint32_t seed, const LandscapeLook& loo
             top[size_t(i) * size_t(w) + size_t(x)] = std::clamp(int(float(water) - height * float(h)), 0, water);
         }
     }
-    const float e = 0.5f / float(h);
+    // The relief's slope comes from the pixel to the left and the one above, where they show
+    // the same range.
+    const float du = aspect / float(h), dv = 1.0f / float(h);
+    const size_t rows = static_cast<size_t>(water);
+    std::vector<float> leftR(rows), hereR(rows);
+    std::vector<int> leftI(rows, -1), hereI(rows, -1);
     for (int x = 0; x < w; ++x) {
         const float u = U(x, aspect, h);
         const float side = u < sunU ? -0.8f : 0.8f;
         for (int y = 0; y < water; ++y) {
             int i = 3;
             while (i >= 0 && top[size_t(i) * size_t(w) + size_t(x)] > y) --i;
+            hereI[size_t(y)] = i;
             if (i < 0) continue;
             const uint32_t s = seed + 100 + uint32_t(i) * 17u;
             const float scale = freq[i] * 4.0f;
@@ -360,14 +383,19 @@ void Landscape(Image& img, Palette& pal, uint32_t seed, const LandscapeLook& loo
             const float v = V(y, h);
             const float below = float(y - ridge) / std::max(1.0f, float(water - ridge));
             const float r0 = relief(u, v);
+            hereR[size_t(y)] = r0;
+            const float rl = leftI[size_t(y)] == i ? leftR[size_t(y)] : relief(u - du, v);
+            const float ra = y > 0 && hereI[size_t(y) - 1] == i ? hereR[size_t(y) - 1] : relief(u, v - dv);
             const float k = 0.05f / scale;
-            const float nx = -(relief(u + e, v) - r0) / e * k, ny = -(relief(u, v + e) - r0) / e * k, nz = 1.0f;
+            const float nx = -(r0 - rl) / du * k, ny = -(r0 - ra) / dv * k, nz = 1.0f;
             const float lx = side, ly = -0.6f, lz = 0.5f;
             const float lambert = (nx * lx + ny * ly + nz * lz) /
                                   (std::sqrt(nx * nx + ny * ny + nz * nz) * std::sqrt(lx * lx + ly * ly + lz * lz));
             const float val = 0.12f + 0.85f * Clamp01(lambert) - 0.25f * below * below;
             img.at(x, y) = DitherPen(ranges[i], val, x, y);
         }
+        leftR.swap(hereR);
+        leftI.swap(hereI);
     }
 
     // The lake: the picture above, mirrored at the water line, broken by waves and darkened.
@@ -395,7 +423,9 @@ void Landscape(Image& img, Palette& pal, uint32_t seed, const LandscapeLook& loo
 }
 
 // ---------------------------------------------------------------------------------------------
-// The plain forms: pens 1..255 of a gradient palette, square pixels.
+// The plain forms, for square pixels: the plasma uses pens 1..255 as a cyclic gradient, the
+// Julia set as a gradient from dark (far outside and inside) to bright (close to the set). The
+// landscape's pens follow the layout of Landscape(), which also makes its palette.
 
 Image PlasmaPicture(uint32_t seed, int w, int h) {
     Image img(w, h);

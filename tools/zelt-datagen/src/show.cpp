@@ -1,5 +1,6 @@
 // A show's whole data set.
 #include "packing.h"
+#include "showkit.h"
 
 #include "zelt/xpkpack.h"
 
@@ -8,16 +9,22 @@
 namespace dg {
 
 const std::vector<std::string>& PackedFiles(Show show) {
-    static const std::vector<std::string> karvelle = {"Data/Gears.zelt", "Data/BumpTiles.iff", "Data/Ombra.ShinePalette"};
-    static const std::vector<std::string> tolmenn = {"Data/Roller.zelt", "Data/QuakeBricks.iff", "Data/Quake.ShinePalette"};
+    static const std::vector<std::string> karvelle = {"Data/Gears.zelt", "Data/BumpTiles.iff", "Data/Ombra.ShinePalette",
+                                                      "Data/Thaxter_320x256.chunky"};
+    static const std::vector<std::string> tolmenn = {"Data/Roller.zelt", "Data/QuakeBricks.iff", "Data/Quake.ShinePalette",
+                                                     "Data/Noise.chunky"};
     return show == Show::Karvelle ? karvelle : tolmenn;
 }
 
 void BuildShow(Show show, Output& out) {
-    if (show == Show::Karvelle)
+    BuildCompatible(out);
+    if (show == Show::Karvelle) {
         BuildKarvelle(out);
-    else
+        BuildKarvellePictures(out);
+    } else {
         BuildTolmenn(out);
+        BuildTolmennPictures(out);
+    }
     for (const std::string& name : PackedFiles(show)) {
         auto it = out.files.find(name);
         if (it == out.files.end()) throw std::runtime_error("no file to pack: " + name);

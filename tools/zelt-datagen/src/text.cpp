@@ -24,15 +24,23 @@ std::vector<std::pair<int, int>> Ellipse(int rx, int ry) {
 
 Mask Crop(const Mask& in) {
     int x0 = in.w, y0 = in.h, x1 = -1, y1 = -1;
-    for (int y = 0; y < in.h; ++y)
-        for (int x = 0; x < in.w; ++x)
-            if (in.at(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    for (int y = 0; y < in.h; ++y) {
+        const uint8_t* row = in.m.data() + size_t(y) * size_t(in.w);
+        const uint8_t* first = std::find(row, row + in.w, 1);
+        if (first == row + in.w) continue;
+        const uint8_t* last = row + in.w - 1;
+        while (*last == 0) --last;
+        x0 = std::min(x0, int(first - row)), x1 = std::max(x1, int(last - row));
+        y0 = std::min(y0, y), y1 = y;
+    }
     Mask out;
     if (x1 < 0) return out;
     out.w = x1 - x0 + 1, out.h = y1 - y0 + 1;
     out.m.resize(size_t(out.w) * size_t(out.h));
-    for (int y = 0; y < out.h; ++y)
-        for (int x = 0; x < out.w; ++x) out.m[size_t(y) * size_t(out.w) + size_t(x)] = in.at(x + x0, y + y0);
+    for (int y = 0; y < out.h; ++y) {
+        const uint8_t* row = in.m.data() + size_t(y + y0) * size_t(in.w) + size_t(x0);
+        std::copy(row, row + out.w, out.m.begin() + ptrdiff_t(y) * out.w);
+    }
     return out;
 }
 
@@ -56,12 +64,13 @@ Mask TextLines(const std::vector<TextLine>& lines) {
         const zelt::text::Bitmap& bm = bitmaps[i];
         if (i) top += lines[i].gap;
         const int left = (width - bm.width) / 2;
-        for (int y = 0; y < bm.height; ++y)
-            for (int x = 0; x < bm.width; ++x) {
-                const int ty = top + y;
-                if (ty >= 0 && ty < all.h && bm.pixels[size_t(y) * size_t(bm.width) + size_t(x)])
-                    all.m[size_t(ty) * size_t(all.w) + size_t(left + x)] = 1;
-            }
+        for (int y = 0; y < bm.height; ++y) {
+            const int ty = top + y;
+            if (ty < 0 || ty >= all.h) continue;
+            const uint8_t* src = bm.pixels.data() + size_t(y) * size_t(bm.width);
+            uint8_t* dst = all.m.data() + size_t(ty) * size_t(all.w) + size_t(left);
+            for (int x = 0; x < bm.width; ++x) dst[x] |= src[x]; // lines may overlap
+        }
         top += bm.height;
     }
     return Crop(all);
@@ -72,10 +81,15 @@ Mask Grow(const Mask& mask, int rx, int ry) {
     out.w = mask.w + 2 * rx, out.h = mask.h + 2 * ry;
     out.m.assign(size_t(out.w) * size_t(out.h), 0);
     const auto kernel = Ellipse(rx, ry);
-    for (int y = 0; y < mask.h; ++y)
+    std::vector<ptrdiff_t> offsets;
+    for (auto [dx, dy] : kernel) offsets.push_back(ptrdiff_t(dy) * out.w + dx);
+    for (int y = 0; y < mask.h; ++y) {
+        const uint8_t* row = mask.m.data() + size_t(y) * size_t(mask.w);
+        uint8_t* centre = out.m.data() + size_t(y + ry) * size_t(out.w) + size_t(rx);
         for (int x = 0; x < mask.w; ++x)
-            if (mask.at(x, y))
-                for (auto [dx, dy] : kernel) out.m[size_t(y + ry + dy) * size_t(out.w) + size_t(x + rx + dx)] = 1;
+            if (row[x])
+                for (ptrdiff_t o : offsets) centre[x + o] = 1;
+    }
     return out;
 }
 
@@ -93,11 +107,13 @@ Coverage TextCoverage(const std::vector<TextLine>& lines, float aspect, int ss) 
     for (int y = 0; y < cov.h; ++y)
         for (int x = 0; x < cov.w; ++x) {
             int ink = 0, all = 0;
-            for (int j = y * ss; j < (y + 1) * ss; ++j)
-                for (int i = col[size_t(x)]; i < col[size_t(x) + 1]; ++i) {
-                    ++all;
-                    if (j < m.h) ink += m.at(i, j);
-                }
+            for (int j = y * ss; j < (y + 1) * ss; ++j) {
+                const int i0 = col[size_t(x)], i1 = col[size_t(x) + 1];
+                all += i1 - i0;
+                if (j >= m.h) continue;
+                const uint8_t* row = m.m.data() + size_t(j) * size_t(m.w);
+                for (int i = i0; i < i1; ++i) ink += row[i];
+            }
             cov.c[size_t(y) * size_t(cov.w) + size_t(x)] = all ? float(ink) / float(all) : 0.0f;
         }
     return cov;

@@ -14,12 +14,14 @@ int Fail(const std::string& message, int status = 1) {
 
 int RenderFrames(zview::RenderContext& ctx, const zview::CommandLine& cl) {
     std::string error;
-    std::optional<zview::ViewScene> vs = zview::LoadViewScene(cl.files[0], cl.files[1], cl.dataRoot, &error);
+    std::optional<zview::ViewScene> vs =
+        zview::LoadViewScene(cl.files[0], cl.files[1], cl.dataRoot, &error);
     if (!vs) return Fail(error);
     if (cl.morphStep > 0) zview::PlayMorphs(*vs, zview::SecondsToTicks(cl.morphStep).value_or(1));
     const std::vector<uint32_t> times = zview::FrameTimes(cl);
     for (size_t i = 0; i < times.size(); ++i) {
-        const std::string name = zview::FrameName(cl.pattern, static_cast<uint32_t>(i)).value_or("");
+        const std::string name =
+            zview::FrameName(cl.pattern, static_cast<uint32_t>(i)).value_or("");
         if (!zview::WriteIndexedPng(name, ctx.Render(*vs, times[i]), &error)) return Fail(error);
         std::printf("%s\n", name.c_str());
     }
@@ -28,7 +30,8 @@ int RenderFrames(zview::RenderContext& ctx, const zview::CommandLine& cl) {
 
 int RenderSheet(zview::RenderContext& ctx, const zview::CommandLine& cl) {
     std::vector<zview::SheetEntry> entries;
-    for (size_t i = 0; i + 1 < cl.files.size(); i += 2) entries.push_back({cl.files[i], cl.files[i + 1]});
+    for (size_t i = 0; i + 1 < cl.files.size(); i += 2)
+        entries.push_back({cl.files[i], cl.files[i + 1]});
     zview::SheetOptions options;
     if (cl.sequence || !cl.times.empty()) options.times = zview::FrameTimes(cl);
     options.moments = cl.moments;
@@ -37,6 +40,7 @@ int RenderSheet(zview::RenderContext& ctx, const zview::CommandLine& cl) {
     const zview::SheetResult result = zview::RenderContactSheet(ctx, entries, options, cl.sheet);
     for (const std::string& m : result.messages) Fail(m);
     if (!result.written) return 1;
+    for (const std::string& row : result.rows) std::printf("%s\n", row.c_str());
     std::printf("%s\n", cl.sheet.c_str());
     return result.failedScenes ? 1 : 0;
 }

@@ -72,7 +72,9 @@ uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
 
 } // namespace
 
-void SceneFree::operator()(ZELT_Scene* s) const { ZELT_FreeScene(s); }
+void SceneFree::operator()(ZELT_Scene* s) const {
+    ZELT_FreeScene(s);
+}
 
 std::optional<uint32_t> SecondsToTicks(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return std::nullopt;
@@ -96,9 +98,8 @@ PalettePtr LoadPalette(const std::string& path, std::string* error) {
         *error = "palette '" + path + "' is not a table of 256 colours";
         return nullptr;
     }
-    const ZELT_TagItem tags[] = {{ZELT_PAL_TABLE, ZELT_TagPtr(table)},
-                                 {ZELT_PAL_OCTREE, 1},
-                                 {ZELT_TAG_DONE, 0}};
+    const ZELT_TagItem tags[] = {
+        {ZELT_PAL_TABLE, ZELT_TagPtr(table)}, {ZELT_PAL_OCTREE, 1}, {ZELT_TAG_DONE, 0}};
     PalettePtr palette(ZELT_AllocPalette(tags));
     ZELT_FreeVec(table);
     if (!palette) *error = "out of memory for palette '" + path + "'";
@@ -147,7 +148,8 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
     vs.scene.reset(ZELT_LoadScene(tags));
     if (!vs.scene) {
         if (!lookup.missing.empty()) {
-            const std::string root = dataRoot.empty() ? "the current directory" : "'" + dataRoot + "'";
+            const std::string root =
+                dataRoot.empty() ? "the current directory" : "'" + dataRoot + "'";
             *error = "scene '" + scenePath + "' needs '" + lookup.missing +
                      "', which does not load (maps are looked up under " + root + ")";
         } else {
@@ -168,7 +170,8 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
     // keeps its own so that several scenes can be drawn in turn.
     vs.fillPen = static_cast<int32_t>(ZELT_FastFitBestPen(vs.palette.get(), 255, 0, 0) & 0xFF);
     vs.wirePen = static_cast<int32_t>(ZELT_FastFitBestPen(vs.palette.get(), 255, 255, 255) & 0xFF);
-    if (const ZELT_KeyFrame* last = ZELT_GetLastSceneKeyFrame(vs.scene.get())) vs.endTicks = last->Time;
+    if (const ZELT_KeyFrame* last = ZELT_GetLastSceneKeyFrame(vs.scene.get()))
+        vs.endTicks = last->Time;
     return vs;
 }
 

@@ -46,12 +46,14 @@ size_t SequenceLength(const CommandLine& cl) {
 
 const char* UsageText() {
     return "usage: zelt-view [options] scene.zelt palette.palette\n"
-           "       zelt-view [options] -sheet out.png scene.zelt palette.palette [scene palette ...]\n"
+           "       zelt-view [options] -sheet out.png scene.zelt palette.palette [scene palette "
+           "...]\n"
            "Renders a scene headless into indexed PNG pictures (pens and palette kept).\n"
            "  -t T1,T2,...      times in seconds (default: 0)\n"
            "  -seq S:E:STEP     every STEP seconds from S up to E\n"
            "  -o PATTERN        output names, one %d for the frame number (default frame%03d.png)\n"
-           "  -w WIDTH          render width (8..8192; the height is WIDTH * 10 / 16; default 320,\n"
+           "  -w WIDTH          render width (8..8192; the height is WIDTH * 10 / 16; default "
+           "320,\n"
            "                    160 on a contact sheet)\n"
            "  -shine FILE       65536-byte shine table (default: made from the palette)\n"
            "  -wire             draw every face in the wire mode\n"
@@ -85,8 +87,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
             cl->render.wire = true;
             continue;
         }
-        static const char* const kWithValue[] = {"-t", "-seq", "-o", "-w", "-shine", "-far",
-                                                 "-morph", "-C", "-sheet", "-moments"};
+        static const char* const kWithValue[] = {"-t",   "-seq",   "-o", "-w",     "-shine",
+                                                 "-far", "-morph", "-C", "-sheet", "-moments"};
         bool known = false;
         for (const char* o : kWithValue) known = known || a == o;
         if (!known) return fail("unknown option '" + a + "'");
@@ -105,12 +107,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
             if (parts.size() != 3 || !ParseSeconds(parts[0], &cl->seqStart) ||
                 !ParseSeconds(parts[1], &cl->seqEnd) || !ParseSeconds(parts[2], &cl->seqStep) ||
                 cl->seqStep <= 0 || cl->seqEnd < cl->seqStart)
-                return fail("bad sequence '" + v + "': want start:end:step seconds, end >= start, step > 0");
+                return fail("bad sequence '" + v +
+                            "': want start:end:step seconds, end >= start, step > 0");
             cl->sequence = true;
             if (SequenceLength(*cl) > kMaxFrames)
-                return fail("sequence '" + v + "' has more than " + std::to_string(kMaxFrames) + " frames");
+                return fail("sequence '" + v + "' has more than " + std::to_string(kMaxFrames) +
+                            " frames");
         } else if (a == "-o") {
-            if (!FrameName(v, 0)) return fail("bad output pattern '" + v + "': use one %d (like frame%03d.png)");
+            if (!FrameName(v, 0))
+                return fail("bad output pattern '" + v + "': use one %d (like frame%03d.png)");
             cl->pattern = v;
         } else if (a == "-w") {
             if (!ParseInt(v, &n) || n < kMinWidth || n > kMaxWidth)
@@ -138,7 +143,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
         }
     }
     if (cl->sequence && !cl->times.empty()) return fail("use -t or -seq, not both");
-    const size_t frames = cl->sequence ? SequenceLength(*cl) : std::max<size_t>(cl->times.size(), 1);
+    const size_t frames =
+        cl->sequence ? SequenceLength(*cl) : std::max<size_t>(cl->times.size(), 1);
     if (cl->sheet.empty()) {
         if (cl->files.size() != 2) return fail("want one scene file and one palette file");
         if (frames > 1 && !FrameName(cl->pattern, 1))
@@ -158,8 +164,10 @@ std::vector<uint32_t> FrameTimes(const CommandLine& cl) {
     if (cl.sequence) {
         const size_t n = SequenceLength(cl);
         for (size_t i = 0; i < n; ++i)
-            ticks.push_back(SecondsToTicks(std::min(cl.seqStart + static_cast<double>(i) * cl.seqStep, cl.seqEnd))
-                                .value_or(0));
+            ticks.push_back(
+                SecondsToTicks(
+                    std::min(cl.seqStart + static_cast<double>(i) * cl.seqStep, cl.seqEnd))
+                    .value_or(0));
     } else {
         for (double t : cl.times) ticks.push_back(SecondsToTicks(t).value_or(0));
     }
@@ -184,7 +192,8 @@ std::optional<std::string> FrameName(const std::string& pattern, uint32_t index)
         size_t width = 0;
         while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9' && width < 100)
             width = width * 10 + static_cast<size_t>(pattern[i++] - '0');
-        if (i >= pattern.size() || pattern[i] != 'd' || converted || width >= 100) return std::nullopt;
+        if (i >= pattern.size() || pattern[i] != 'd' || converted || width >= 100)
+            return std::nullopt;
         converted = true;
         std::string digits = std::to_string(index);
         if (digits.size() < width) digits.insert(0, width - digits.size(), zero ? '0' : ' ');

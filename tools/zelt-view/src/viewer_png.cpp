@@ -30,7 +30,8 @@ bool Check(int rc, std::string* error, const std::string& path) {
 // Encodes the image the context is set up for and writes the file.
 bool EncodeAndWrite(spng_ctx* ctx, const std::string& path, const void* pixels, size_t bytes,
                     std::string* error) {
-    if (!Check(spng_encode_image(ctx, pixels, bytes, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), error, path))
+    if (!Check(spng_encode_image(ctx, pixels, bytes, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), error,
+               path))
         return false;
     size_t length = 0;
     int rc = 0;
@@ -87,7 +88,8 @@ bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height,
                  const std::vector<uint8_t>& rgb, const std::string& description,
                  std::string* error) {
     const size_t bytes = static_cast<size_t>(width) * height * 3;
-    if (width == 0 || height == 0 || rgb.size() != bytes) return Fail(error, path, "the picture is empty");
+    if (width == 0 || height == 0 || rgb.size() != bytes)
+        return Fail(error, path, "the picture is empty");
     CtxPtr ctx = NewEncoder(width, height, SPNG_COLOR_TYPE_TRUECOLOR, path, error);
     if (!ctx) return false;
     std::string text = description; // libspng takes a non-const pointer

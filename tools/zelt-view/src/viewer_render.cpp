@@ -71,6 +71,7 @@ bool RenderContext::Init(const RenderOptions& options, std::string* error) {
 
 Frame RenderContext::Render(ViewScene& vs, uint32_t ticks) {
     Frame frame;
+    if (!view_ || !vs.scene || !vs.palette) return frame; // not set up: an empty frame
     frame.width = view_->Width;
     frame.height = view_->Height;
     const size_t count = static_cast<size_t>(frame.width) * frame.height;

@@ -18,7 +18,9 @@ struct Canvas {
     Canvas(uint32_t w, uint32_t h) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3) {
         for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = kBackground[i % 3];
     }
-    uint8_t* At(uint32_t x, uint32_t y) { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+    uint8_t* At(uint32_t x, uint32_t y) {
+        return rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
+    }
 
     void Fill(uint32_t x0, uint32_t y0, uint32_t w, uint32_t h, const uint8_t* colour) {
         for (uint32_t y = 0; y < h; ++y)
@@ -30,7 +32,8 @@ struct Canvas {
     void Put(uint32_t x0, uint32_t y0, const Frame& frame) {
         for (uint32_t y = 0; y < frame.height; ++y)
             for (uint32_t x = 0; x < frame.width; ++x) {
-                const uint8_t* c = &frame.rgb[3 * frame.pens[static_cast<size_t>(y) * frame.width + x]];
+                const uint8_t* c =
+                    &frame.rgb[3 * frame.pens[static_cast<size_t>(y) * frame.width + x]];
                 uint8_t* p = At(x0 + x, y0 + y);
                 p[0] = c[0], p[1] = c[1], p[2] = c[2];
             }
@@ -66,31 +69,36 @@ SheetResult RenderContactSheet(RenderContext& ctx, const std::vector<SheetEntry>
     const uint32_t cellW = ctx.width(), cellH = ctx.height();
     Canvas canvas(kBorder + columns * (cellW + kBorder),
                   kBorder + static_cast<uint32_t>(entries.size()) * (cellH + kBorder));
-    std::string description = "Rows top to bottom; times in seconds.";
 
     for (size_t row = 0; row < entries.size(); ++row) {
         const uint32_t y = kBorder + static_cast<uint32_t>(row) * (cellH + kBorder);
         std::string error;
         std::optional<ViewScene> vs =
             LoadViewScene(entries[row].scene, entries[row].palette, options.dataRoot, &error);
-        description += "\n" + std::to_string(row + 1) + ": " + entries[row].scene;
+        std::string& line =
+            result.rows.emplace_back(std::to_string(row + 1) + ": " + entries[row].scene);
         if (!vs) {
             ++result.failedScenes;
             result.messages.push_back(error);
-            description += " (does not load)";
-            for (uint32_t c = 0; c < columns; ++c) canvas.Fill(kBorder + c * (cellW + kBorder), y, cellW, cellH, kFailed);
+            line += " (does not load)";
+            for (uint32_t c = 0; c < columns; ++c)
+                canvas.Fill(kBorder + c * (cellW + kBorder), y, cellW, cellH, kFailed);
             continue;
         }
         if (options.morphStepTicks) PlayMorphs(*vs, options.morphStepTicks);
-        const std::vector<uint32_t> times = fixed.empty() ? SpreadTimes(vs->endTicks, columns) : fixed;
-        description += " at";
+        const std::vector<uint32_t> times =
+            fixed.empty() ? SpreadTimes(vs->endTicks, columns) : fixed;
+        line += " at";
         for (uint32_t c = 0; c < columns; ++c) {
             canvas.Put(kBorder + c * (cellW + kBorder), y, ctx.Render(*vs, times[c]));
-            description += " " + Seconds(times[c]);
+            line += " " + Seconds(times[c]);
         }
     }
+    std::string description = "Rows top to bottom; times in seconds.";
+    for (const std::string& line : result.rows) description += "\n" + line;
     std::string error;
-    result.written = WriteRgbPng(outPath, canvas.width, canvas.height, canvas.rgb, description, &error);
+    result.written =
+        WriteRgbPng(outPath, canvas.width, canvas.height, canvas.rgb, description, &error);
     if (!result.written) result.messages.push_back(error);
     return result;
 }

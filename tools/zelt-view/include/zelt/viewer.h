@@ -39,7 +39,9 @@ constexpr int32_t kMaxFar = 1 << 20;
 // non-finite or too large time.
 std::optional<uint32_t> SecondsToTicks(double seconds);
 // Render height of a render width.
-constexpr uint32_t RenderHeight(uint32_t width) { return width * 10 / 16; }
+constexpr uint32_t RenderHeight(uint32_t width) {
+    return width * 10 / 16;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Loading.
@@ -93,7 +95,7 @@ void PlayMorphs(ViewScene& vs, uint32_t stepTicks);
 
 struct RenderOptions {
     uint32_t width = 320;
-    bool wire = false;          // every face in the wire mode
+    bool wire = false; // every face in the wire mode
     int32_t farPlane = kDefaultFar;
 };
 
@@ -121,7 +123,8 @@ class RenderContext {
 
     // Draws the scene posed at `ticks`. The view keeps its pixels between frames of one scene
     // (background modes 2 and 3 show what the frame before left); a scene drawn after another
-    // one starts from pen 0.
+    // one starts from pen 0. Before a successful Init, or for an empty ViewScene, the frame is
+    // empty (no pens).
     Frame Render(ViewScene& vs, uint32_t ticks);
 
     uint32_t width() const { return options_.width; }
@@ -160,11 +163,11 @@ struct CommandLine {
     std::string pattern = "frame%03d.png"; // -o
     RenderOptions render;                  // -w, -wire, -far
     bool widthGiven = false;
-    std::string shine;    // -shine
-    std::string dataRoot; // -C
-    std::string sheet;    // -sheet: the contact sheet's file
-    uint32_t moments = 4; // -moments
-    double morphStep = 0; // -morph, seconds per morph frame
+    std::string shine;              // -shine
+    std::string dataRoot;           // -C
+    std::string sheet;              // -sheet: the contact sheet's file
+    uint32_t moments = 4;           // -moments
+    double morphStep = 0;           // -morph, seconds per morph frame
     std::vector<std::string> files; // scene, palette (pairs of them for a sheet)
 };
 constexpr uint32_t kSheetWidth = 160; // frame width on a contact sheet unless -w is given
@@ -199,6 +202,7 @@ struct SheetResult {
     bool written = false;
     uint32_t failedScenes = 0;
     std::vector<std::string> messages; // one line per scene that did not load
+    std::vector<std::string> rows;     // "1: scene at 0.00 1.50 3.00" per row, top to bottom
 };
 
 // Times of the moments of a scene lasting `endTicks`: 0, end / (n - 1), ..., end.
@@ -206,8 +210,8 @@ std::vector<uint32_t> SpreadTimes(uint32_t endTicks, uint32_t moments);
 
 // Renders every entry at its moments into one RGB picture: a row per scene, a frame per moment,
 // each frame the context's size with a thin border; a scene that does not load gets a row of
-// dark red cells and a message. The picture's description lists the rows. Returns what
-// happened; `written` is false when the picture could not be written (the reason is the last
+// dark red cells and a message. The picture's description lists the rows (as `rows` does). Returns
+// what happened; `written` is false when the picture could not be written (the reason is the last
 // message).
 SheetResult RenderContactSheet(RenderContext& ctx, const std::vector<SheetEntry>& entries,
                                const SheetOptions& options, const std::string& outPath);

@@ -1,0 +1,88 @@
+// The whole render path on fuzzed scene files: a scene that loads (with a palette and maps from
+// the file hook) is posed, transformed and drawn at its first key, its last key and a moment in
+// between, by render type and once as wire, into a small render view with the programs' render
+// settings. Nothing may be read or written outside what the engine owns, and every block the
+// engine allocates for the scene must be released with it.
+#include "fuzz_common.h"
+
+#include "zelt/animation.h"
+#include "zelt/raster.h"
+#include "zelt/scenefile.h"
+#include "zelt/transform.h"
+#include "zelt/view.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kWidth = 160, kHeight = 100;
+constexpr int32_t kFar = 64000;
+
+// The programs' start-up: tables for 40 degrees and the render width, near plane 1, far plane
+// 64000, and a shine table of the palette. Built once and kept for the whole run, like the
+// palette, so that they do not count as blocks of an input.
+struct Renderer {
+    ZELT_XView* view = nullptr;
+    uint8_t* shine = nullptr;
+
+    Renderer() {
+        ZELT_InitFFBPpower2();
+        if (!ZELT_PrecalcArcSineTable() || !ZELT_PrecalcPerspectiveTable(40, kWidth, kFar))
+            std::abort();
+        ZELT_NearPlaneDistance = 1;
+        ZELT_FarPlaneDistance = kFar;
+        ZELT_NearPerspectiveParam = static_cast<int32_t>(ZELT_PerspectiveTable[1]);
+        ZELT_FarPerspectiveParam = static_cast<int32_t>(ZELT_PerspectiveTable[kFar]);
+        const ZELT_TagItem tags[] = {
+            {ZELT_XV_WIDTH, kWidth}, {ZELT_XV_HEIGHT, kHeight}, {ZELT_TAG_DONE, 0}};
+        view = ZELT_AllocXView(tags);
+        shine = ZELT_PrecalcShineLUT(fuzz::Palette(), 64);
+        if (!view || !shine) std::abort();
+    }
+};
+
+Renderer& TheRenderer() {
+    static Renderer r;
+    return r;
+}
+
+void DrawAt(ZELT_Scene* scene, ZELT_XView* view, uint32_t t, uint32_t mode) {
+    ZELT_SetSceneFrame(scene, t);
+    ZELT_TransformScene(scene, scene->Camera, view);
+    ZELT_ClearXView(scene, view);
+    ZELT_RenderScene(scene, scene->Camera, view, mode);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Renderer& r = TheRenderer();
+    const uint64_t live = ZELT_AllocLiveBlocks();
+    int32_t status = 0;
+    ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(data)},
+                           {ZELT_LS_LENGTH, size},
+                           {ZELT_LS_STATUS, ZELT_TagPtr(&status)},
+                           {ZELT_LS_FILEHOOK, ZELT_TagPtr(fuzz::FileHook())},
+                           {ZELT_LS_PALETTE, ZELT_TagPtr(fuzz::Palette())},
+                           {ZELT_TAG_DONE, 0}};
+    ZELT_Scene* scene = ZELT_LoadScene(tags);
+    if ((scene != nullptr) != (status == 0)) std::abort();
+    if (scene) {
+        // The wire pens come from the palette, set by the reader.
+        ZELT_ShineLUT = r.shine;
+        tmpSeqTime = 0;
+        const ZELT_KeyFrame* first = ZELT_GetFirstSceneKeyFrame(scene);
+        const ZELT_KeyFrame* last = ZELT_GetLastSceneKeyFrame(scene);
+        const uint32_t t0 = first ? first->Time : 0;
+        const uint32_t t1 = last ? last->Time : 0;
+        const uint32_t mid = t0 + (t1 - t0) / 2;
+        DrawAt(scene, r.view, 0, 1);
+        DrawAt(scene, r.view, mid, 1);
+        DrawAt(scene, r.view, t1, 1);
+        DrawAt(scene, r.view, mid, 0);
+        ZELT_ShineLUT = nullptr;
+    }
+    ZELT_FreeScene(scene);
+    if (ZELT_AllocLiveBlocks() != live) std::abort(); // a leak through the engine allocator
+    return 0;
+}
