@@ -30,8 +30,11 @@ inline ZELT_Palette* Palette() {
 inline uintptr_t RawMapEntry(ZELT_Hook*, void* name, void* size) {
     auto* data = static_cast<uint8_t*>(ZELT_AllocVec(65536, 0));
     if (!data) return 0;
+    // Every row is the same 256 bytes: pen x XOR the first byte of the name.
     const char* n = static_cast<const char*>(name);
-    for (int i = 0; i < 65536; ++i) data[i] = static_cast<uint8_t>(i ^ (n ? n[0] : 0));
+    uint8_t row[256];
+    for (int x = 0; x < 256; ++x) row[x] = static_cast<uint8_t>(x ^ (n ? n[0] : 0));
+    for (int y = 0; y < 256; ++y) std::memcpy(data + 256 * y, row, 256);
     if (size) *static_cast<uint32_t*>(size) = 65536;
     return reinterpret_cast<uintptr_t>(data);
 }

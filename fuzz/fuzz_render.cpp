@@ -1,7 +1,7 @@
 // The whole render path on fuzzed scene files: a scene that loads (with a palette and maps from
-// the file hook) is posed, transformed and drawn at its first key, its last key and a moment in
-// between, by render type and once as wire, into a small render view with the programs' render
-// settings. Nothing may be read or written outside what the engine owns, and every block the
+// the file hook) is posed, transformed and drawn at time 0, its last key and a moment between
+// its first and last keys, by render type and once as wire, into a small render view with the
+// programs' render settings; morph objects step through their frames. Nothing may be read or written outside what the engine owns, and every block the
 // engine allocates for the scene must be released with it.
 #include "fuzz_common.h"
 
@@ -12,6 +12,8 @@
 #include "zelt/view.h"
 
 #include <cstdlib>
+#include <list>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t t0 = first ? first->Time : 0;
         const uint32_t t1 = last ? last->Time : 0;
         const uint32_t mid = t0 + (t1 - t0) / 2;
+        // Morph objects play their frames as the programs have them do, spread over the
+        // scene; the last entry names a frame past the object's count.
+        std::list<std::vector<uint32_t>> sequences;
+        for (ZELT_Entity* e = scene->FirstEntity; e; e = e->Next) {
+            if (e->Type != ZELT_MORPHOBJECT) continue;
+            std::vector<uint32_t>& seq = sequences.emplace_back();
+            for (uint32_t i = 0; i < e->MorphFrameCount && i < 16; ++i) seq.push_back(i);
+            seq.push_back(e->MorphFrameCount);
+            e->SeqTable = seq.data();
+            e->SeqLength = static_cast<uint32_t>(seq.size());
+            e->SeqStep = t1 / e->SeqLength + 1;
+        }
         DrawAt(scene, r.view, 0, 1);
         DrawAt(scene, r.view, mid, 1);
         DrawAt(scene, r.view, t1, 1);

@@ -129,6 +129,7 @@ double Overdraw(ZELT_Scene* scene, ZELT_XView* view) {
 void BM_Frame(benchmark::State& state) {
     const auto width = static_cast<uint32_t>(state.range(0));
     const uint32_t height = width * 10 / 16;
+    ZELT_InitFFBPpower2();
 
     const dg::Bytes paletteFile = dg::PaletteFile(SceneRamps().pal);
     uint32_t* table = ZELT_ReadPaletteTable(paletteFile.data(), paletteFile.size());
@@ -150,7 +151,6 @@ void BM_Frame(benchmark::State& state) {
     uint8_t* shine = palette ? ZELT_PrecalcShineLUT(palette, dg::kShineOffset) : nullptr;
 
     // The programs' start-up tables and render settings for this width.
-    ZELT_InitFFBPpower2();
     const bool tables =
         ZELT_PrecalcArcSineTable() && ZELT_PrecalcPerspectiveTable(40, width, kFar);
     ZELT_NearPlaneDistance = 1;
@@ -178,7 +178,7 @@ void BM_Frame(benchmark::State& state) {
         state.counters["triangles"] = Triangles(scene);
         state.counters["faces_drawn"] = drawn;
         state.counters["overdraw"] = overdraw;
-        state.counters["Mpixels/s"] = benchmark::Counter(
+        state.counters["Mpixels_drawn/s"] = benchmark::Counter(
             overdraw * width * height * 1e-6 * double(state.iterations()),
             benchmark::Counter::kIsRate);
         ZELT_ShineLUT = nullptr;
