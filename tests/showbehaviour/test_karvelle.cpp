@@ -68,7 +68,7 @@ TEST_F(Karvelle, CreditsChangeEveryFourSecondsInTheirOrder) {
 TEST_F(Karvelle, StereoCaptionFromSevenSecondsToTheEndOfTheIntro) {
     size_t with = 0;
     for (const FrameFacts& f : Frames(Intro)) {
-        EXPECT_EQ((f.texts >> StereoText) & 1, f.time >= 7 * Second ? 1u : 0u) << "at " << f.time << " ticks";
+        ASSERT_EQ((f.texts >> StereoText) & 1, f.time >= 7 * Second ? 1u : 0u) << "at " << f.time << " ticks";
         with += (f.texts >> StereoText) & 1;
     }
     EXPECT_GT(with, 0u);
@@ -94,7 +94,7 @@ TEST_F(Karvelle, SecondEndSceneFlashesWhiteFromTenToThirteenSeconds) {
     for (const FrameFacts& f : frames) {
         if (f.time < 1064068) continue; // fading from the bright palette to the end palette
         const bool flash = f.time >= 10 * Second && f.time < 9221927;
-        EXPECT_EQ(PaletteOf(f), flash ? Flat(0xFFFFFF) : end) << "at " << f.time << " ticks";
+        ASSERT_EQ(PaletteOf(f), flash ? Flat(0xFFFFFF) : end) << "at " << f.time << " ticks";
         white += flash;
     }
     EXPECT_EQ(white, 150u); // three seconds of frames

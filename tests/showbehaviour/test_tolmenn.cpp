@@ -111,7 +111,7 @@ TEST_F(Tolmenn, QuakePaletteTurnsRedAtThirtySixSecondsThenFadesToRedAgain) {
     size_t reds = 0;
     for (const FrameFacts& f : frames) {
         if (f.time < 2 * Second) continue; // fading in
-        EXPECT_EQ(PaletteOf(f), f.time >= 25537644 ? red : quake) << "at " << f.time << " ticks";
+        ASSERT_EQ(PaletteOf(f), f.time >= 25537644 ? red : quake) << "at " << f.time << " ticks";
         reds += f.time >= 25537644;
     }
     EXPECT_GT(reds, 0u);
@@ -129,7 +129,7 @@ TEST_F(Tolmenn, QuakePaletteTurnsRedAtThirtySixSecondsThenFadesToRedAgain) {
     while (fadedAt < to && PaletteOf(all[fadedAt]) != red) fadedAt++;
     EXPECT_GE(all[fadedAt].eclock - all[reload].eclock, 2 * Second - Second / 50);
     EXPECT_LE(all[fadedAt].eclock - all[reload].eclock, 2 * Second + 3 * Second / 50);
-    for (size_t k = fadedAt; k <= to; k++) EXPECT_EQ(PaletteOf(all[k]), red) << "frame " << all[k].frame;
+    for (size_t k = fadedAt; k <= to; k++) ASSERT_EQ(PaletteOf(all[k]), red) << "frame " << all[k].frame;
 }
 
 TEST_F(Tolmenn, FarPlaneIsLoweredForTheCreditsAndTheLogo) {
