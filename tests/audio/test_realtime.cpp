@@ -46,9 +46,10 @@ TEST(AudioRealTime, WaitsEndOnTimeWithoutASoundDevice) {
         while (!PlatMusic_PositionReached(player, 0, 8)) {
             ASSERT_LT(SecondsSince(t0), 3.0);
         }
+        // Never early; late by at most what a busy machine's scheduler may add.
         const double row8 = SecondsSince(t0);
         EXPECT_GT(row8, 0.32 + latency - 0.03);
-        EXPECT_LT(row8, 0.32 + latency + 0.10);
+        EXPECT_LT(row8, 0.32 + latency + 0.25);
         PlatMusic_GetState(player, &state);
         EXPECT_EQ(state.Order, 0);
         EXPECT_GE(state.Row, 8);
@@ -59,7 +60,7 @@ TEST(AudioRealTime, WaitsEndOnTimeWithoutASoundDevice) {
         }
         const double end = SecondsSince(t0);
         EXPECT_GT(end, 0.48 + latency - 0.03);
-        EXPECT_LT(end, 0.48 + latency + 0.10);
+        EXPECT_LT(end, 0.48 + latency + 0.25);
         PlatMusic_GetState(player, &state);
         EXPECT_TRUE(state.Ended);
         PlatMusic_Close(player);

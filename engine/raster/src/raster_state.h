@@ -70,27 +70,5 @@ void rcf_ZClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
 void rcf_XClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
 void rcf_YClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
 
-// ---------------------------------------------------------------------------------------------
-// 32-bit wrapping arithmetic on signed values, done in unsigned types so that it cannot
-// overflow; the results are those of the two's-complement machine.
-
-inline int32_t Add32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t Sub32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-inline int32_t Mul32(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-inline int32_t Neg32(int32_t a) {
-    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
-}
-inline int32_t Shl32(int32_t a, int n) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) << n);
-}
-// Signed division truncating towards zero; d must not be 0. The one quotient that does not fit
-// (-2^31 / -1) wraps as on the machine.
-inline int32_t Div32(int32_t n, int32_t d) {
-    return static_cast<int32_t>(static_cast<int64_t>(n) / d);
-}
+// 32-bit wrapping arithmetic: zelt/fixed.h.
+#include "zelt/fixed.h"

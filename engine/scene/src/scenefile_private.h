@@ -1,5 +1,5 @@
-// Byte-level helpers shared by the scene file reader and writer: big-endian fields, a bounded
-// input cursor and an output sink that is either a file or a memory buffer with a capacity.
+// Helpers of the scene file reader and writer: signed and float big-endian fields, and the
+// writer's output sink (a file or a memory buffer with a capacity) that remembers a failure.
 #pragma once
 
 #include <cstddef>
@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zelt/bytes.h"
+
 namespace scenefile {
 
-inline uint32_t GetBE32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
+using zelt_io::GetBE32;
+using zelt_io::Id;
+using zelt_io::PutBE32;
 inline int32_t GetBES32(const uint8_t* p) { return static_cast<int32_t>(GetBE32(p)); }
 inline float GetBEFloat(const uint8_t* p) {
     uint32_t bits = GetBE32(p);
@@ -19,20 +21,10 @@ inline float GetBEFloat(const uint8_t* p) {
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
-inline void PutBE32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 inline uint32_t FloatBits(float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     return bits;
-}
-inline constexpr uint32_t Id(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
-           uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
 }
 
 // Where the writer puts its bytes. A memory target without a capacity is trusted to be large

@@ -3,6 +3,7 @@
 // detailed result.
 #pragma once
 
+#include "zelt/bytes.h"
 #include "zelt/texture.h"
 
 #include <cstdint>
@@ -11,46 +12,10 @@
 
 namespace zelt_texture {
 
-inline uint32_t GetBE32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-inline uint16_t GetBE16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
-}
-
-inline uint32_t Id(const char (&s)[5]) {
-    return GetBE32(reinterpret_cast<const uint8_t*>(s));
-}
-
-// Sequential reader. `size` is the number of bytes the source holds: the file length, the
-// image length given by the caller, or UINT64_MAX for an image trusted without a length.
-struct Source {
-    std::FILE* file = nullptr;
-    const uint8_t* mem = nullptr;
-    uint64_t size = 0;
-    uint64_t pos = 0;
-
-    uint64_t Left() const { return size - pos; }
-    bool Read(void* dst, size_t n) {
-        if (n > Left()) return false;
-        if (mem) {
-            std::memcpy(dst, mem + pos, n);
-        } else if (std::fread(dst, 1, n, file) != n) {
-            return false;
-        }
-        pos += n;
-        return true;
-    }
-    bool Skip(uint64_t n) {
-        if (n > Left()) return false;
-        if (!mem) {
-            // Skips are bounded by a chunk size checked against the file length.
-            if (std::fseek(file, static_cast<long>(n), SEEK_CUR) != 0) return false;
-        }
-        pos += n;
-        return true;
-    }
-};
+using zelt_io::GetBE16;
+using zelt_io::GetBE32;
+using zelt_io::Id;
+using zelt_io::Source;
 
 // Opens `name` as a bounded source (size = file length). False when it does not open.
 bool OpenFileSource(Source& src, const char* name);

@@ -424,13 +424,13 @@ void Logo(Output& out) {
     ZELT_Entity* logo = sb.Object("logo", BlockText("ZELT", 22, 30), kTexEnv);
     sb.Maps(logo, chrome, light);
     sb.MapUV(logo, 0, 2, {1, 1, 1});
-    sb.Sparkles(logo, "shine", 15);
+    sb.Sparkles(logo, "shine", 4);
     std::vector<Key> k;
-    for (int i = 0; i <= 11; ++i) k.push_back({double(i), {0, 0, 500}, {float(int(30 * std::sin(float(i) * 0.6f))), float(int(10 * std::sin(float(i) * 0.4f))), 0}});
+    for (int i = 0; i <= 11; ++i) k.push_back({double(i), {0, 0, 760}, {float(int(30 * std::sin(float(i) * 0.6f))), float(int(10 * std::sin(float(i) * 0.4f))), 0}});
     sb.Keys(logo, k);
     ZELT_Entity* lamp = sb.Light("lamp", "shine");
     std::vector<Key> lk;
-    for (int i = 0; i <= 11; ++i) lk.push_back({double(i), {float(-400 + 80 * i), 160, 350}, {}});
+    for (int i = 0; i <= 11; ++i) lk.push_back({double(i), {float(-400 + 80 * i), 160, 600}, {}});
     sb.Keys(lamp, lk);
     std::vector<Key> ck = {{0, {0, 0, -100}, {}}, {T, {0, 0, 0}, {}}};
     sb.Keys(sb.Camera(), ck);

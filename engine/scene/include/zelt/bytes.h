@@ -1,0 +1,82 @@
+// Byte streams the file readers and writers of the engine share: big-endian fields, a source
+// over a file or a memory image that never reads past its known length, and a sink over a file
+// or a memory buffer that never writes past its capacity. Formats are read and written through
+// these, never by casting records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace zelt_io {
+
+inline uint32_t GetBE32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+inline uint16_t GetBE16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+inline void PutBE32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+// A chunk identifier as the 32-bit big-endian word it is stored as.
+inline constexpr uint32_t Id(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
+           uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
+}
+
+// Sequential reader. `size` is the number of bytes the source holds: the file length, the
+// image length given by the caller, or UINT64_MAX for an image trusted without a length.
+struct Source {
+    std::FILE* file = nullptr;
+    const uint8_t* mem = nullptr;
+    uint64_t size = 0;
+    uint64_t pos = 0;
+
+    uint64_t Left() const { return size - pos; }
+    bool Read(void* dst, size_t n) {
+        if (n > Left()) return false;
+        if (mem) {
+            std::memcpy(dst, mem + pos, n);
+        } else if (std::fread(dst, 1, n, file) != n) {
+            return false;
+        }
+        pos += n;
+        return true;
+    }
+    bool Skip(uint64_t n) {
+        if (n > Left()) return false;
+        if (!mem) {
+            // Skips are bounded by a chunk size checked against the source's length.
+            if (std::fseek(file, static_cast<long>(n), SEEK_CUR) != 0) return false;
+        }
+        pos += n;
+        return true;
+    }
+};
+
+// Sequential writer. `capacity` is the number of bytes the memory target holds (SIZE_MAX when
+// the caller gave none).
+struct Sink {
+    std::FILE* file = nullptr;
+    uint8_t* mem = nullptr;
+    size_t capacity = 0;
+    size_t count = 0;
+
+    bool Write(const void* src, size_t n) {
+        if (mem) {
+            if (n > capacity - count) return false;
+            std::memcpy(mem + count, src, n);
+        } else if (std::fwrite(src, 1, n, file) != n) {
+            return false;
+        }
+        count += n;
+        return true;
+    }
+};
+
+} // namespace zelt_io
