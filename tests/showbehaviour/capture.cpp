@@ -71,8 +71,10 @@ void ExpectShortCapture(const std::string& show, int (*entry)(), uint32_t presen
                                             "Capture written to " + file + " \\(([0-9]+) frames, ([0-9.]+) s\\)\n")))
         << run.out;
     const uint64_t frames = std::stoull(m[1]);
+    // The first scene is playing by then: the quit comes in the frame drawn at frame 300, and
+    // from then on no wait lets another frame pass.
     EXPECT_GE(frames, quitAt);
-    EXPECT_LE(frames, quitAt + 2 * 50) << "the quit ends the show within the scene frame it comes in";
+    EXPECT_LE(frames, quitAt + 1);
     EXPECT_EQ(m[2].str(), [&] {
         char s[32];
         std::snprintf(s, sizeof s, "%.2f", static_cast<double>(frames) / 50);

@@ -40,6 +40,8 @@ protected:
         ASSERT_EQ(run_->err.find("still allocated"), std::string::npos) << run_->err;
         scenes_ = ScenesOf(*run_);
         ASSERT_EQ(scenes_.size(), 11u);
+        // The texts are looked for where the 320-pixel layout puts them, one to one.
+        ASSERT_EQ(run_->frames[scenes_[Intro].first].viewWidth, 320);
     }
     // The frames of one scene.
     std::vector<FrameFacts> Frames(Scene s) const {

@@ -50,7 +50,7 @@ Watcher W;
 
 void LookForTexts(FrameFacts& f, const PlatFrameImage* im) {
     if (f.viewWidth != 320 || im->Width != 320 || !im->Pens) return; // the layout's own width
-    for (size_t i = 0; i < W.watch->texts.size(); i++) {
+    for (size_t i = 0; i < W.watch->texts.size() && i < 32; i++) {
         const TextProbe& p = W.watch->texts[i];
         bool here = false;
         for (int32_t s : p.scenes) here |= s == f.scene;
