@@ -8,6 +8,9 @@
 // The ten credits bitmaps of the title scene (320 x 63 pens each), loaded for that scene.
 extern uint8_t* CreditsChunky;
 
+// The program: start-up, then the whole show; returns (0) only when the preferences cannot be
+// read, otherwise the show ends the process through its clean-up.
+int KarvelleMain();
 // Plays the show after the start-up; does not return.
 [[noreturn]] void KarvelleShow();
 // Releases whatever the show still holds (called by the clean-up).

@@ -275,3 +275,22 @@ void KarvelleRelease() {
     DemoFreePalette(FishBPalette);
     DemoFreePalette(EndBPalette);
 }
+
+namespace {
+
+const DemoSetup Setup = {
+    64000,                // perspective table size and far plane
+    0,                    // the player is opened only when the preferences ask for music
+    0,                    // frame-rate baseline on the render area's top row
+    RenderIntroFrameHook, // first scene
+    nullptr,              // nothing loads before the picture is up
+    KarvelleRelease,
+};
+
+} // namespace
+
+int KarvelleMain() {
+    // Without readable preferences nothing has started; the run ends as every other does.
+    if (!DemoStartUp(&Setup)) return 0;
+    KarvelleShow();
+}

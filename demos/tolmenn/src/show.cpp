@@ -235,3 +235,22 @@ void TolmennRelease() {
         DemoFree(*b);
     for (uint32_t** t : {&TarskPalette, &NoisePalette, &EndPalette}) DemoFree(*t);
 }
+
+namespace {
+
+const DemoSetup Setup = {
+    32000,            // perspective table size and far plane (lowered to 1000 later)
+    1,                // the player is opened first, whatever the preferences say
+    1,                // frame-rate baseline one font height below the render area's top
+    RenderFrameHook,  // first scene
+    TolmennLoadFirst, // the intro scene loads while the start picture is up
+    TolmennRelease,
+};
+
+} // namespace
+
+int TolmennMain() {
+    // Without readable preferences the player is closed again and the run ends.
+    if (!DemoStartUp(&Setup)) return 0;
+    TolmennShow();
+}

@@ -5,6 +5,9 @@
 
 #include "zelt/scene.h"
 
+// The program: start-up, then the whole show; returns (0) only when the preferences cannot be
+// read, otherwise the show ends the process through its clean-up.
+int TolmennMain();
 // Loads the intro scene while the start picture is up.
 void TolmennLoadFirst();
 // Plays the show after the start-up; does not return.
