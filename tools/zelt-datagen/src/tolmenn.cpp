@@ -9,7 +9,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 const RGB kWhite{255, 255, 255};
-constexpr uint32_t kTint = 1, kTex = 2, kTexTrans = 3, kEnv = 4, kTexEnv = 6, kTexEnvTrans = 7, kBump = 14;
+constexpr uint32_t kTex = 2, kTexTrans = 3, kEnv = 4, kTexEnv = 6, kTexEnvTrans = 7, kBump = 14;
 
 std::string D(const std::string& n) { return "Data/" + n; }
 
