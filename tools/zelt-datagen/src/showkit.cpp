@@ -11,15 +11,13 @@ namespace dg {
 void PutPalette(Output& out, const std::string& name, const Palette& pal) { out.Put(name, PaletteFile(pal)); }
 
 Bytes ShineTable(const Palette& pal, int offset) {
-    std::vector<uint32_t> table(3 * 256 + 2);
-    table[0] = 256u << 16;
-    for (size_t i = 0; i < 256; ++i) {
-        table[1 + 3 * i] = pal[i].r * 0x01010101u;
-        table[2 + 3 * i] = pal[i].g * 0x01010101u;
-        table[3 + 3 * i] = pal[i].b * 0x01010101u;
-    }
-    ZELT_TagItem tags[] = {{ZELT_PAL_TABLE, ZELT_TagPtr(table.data())}, {ZELT_PAL_OCTREE, 1}, {ZELT_TAG_DONE, 0}};
+    // The palette as its file holds it, read back by the engine's own palette reader.
+    const Bytes file = PaletteFile(pal);
+    uint32_t* table = ZELT_ReadPaletteTable(file.data(), file.size());
+    if (!table) throw std::runtime_error("palette");
+    ZELT_TagItem tags[] = {{ZELT_PAL_TABLE, ZELT_TagPtr(table)}, {ZELT_PAL_OCTREE, 1}, {ZELT_TAG_DONE, 0}};
     ZELT_Palette* p = ZELT_AllocPalette(tags);
+    ZELT_FreeVec(table);
     if (!p) throw std::runtime_error("palette");
     uint8_t* shine = ZELT_PrecalcShineLUT(p, offset);
     ZELT_FreePalette(p);
