@@ -11,9 +11,11 @@ uint32_t ReadBE32(const uint8_t* p) {
 
 } // namespace
 
-int32_t LoadZELTPrefs(ZELTPrefs* prefs) {
+int32_t LoadZELTPrefs(ZELTPrefs* prefs) { return LoadZELTPrefsFile(nullptr, prefs); }
+
+int32_t LoadZELTPrefsFile(const char* path, ZELTPrefs* prefs) {
     if (!prefs) return 0;
-    std::FILE* file = std::fopen(".preferences", "rb");
+    std::FILE* file = std::fopen(path ? path : ".preferences", "rb");
     if (!file) return 0;
     uint8_t bytes[ZELT_PREFS_FILESIZE];
     size_t got = std::fread(bytes, 1, sizeof bytes, file);

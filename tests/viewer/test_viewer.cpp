@@ -123,27 +123,27 @@ TEST_F(Viewer, FilesThatDoNotLoadGetOneLineAndFailure) {
     };
     const std::string s = Scene(), p = Palette(), root = show_.string();
     const Case cases[] = {
-        {"missing scene", {"-C", root, "none.zelt", p}, "cannot open scene 'none.zelt'"},
-        {"scene is a folder", {"-C", root, "folder.zelt", p}, "cannot open scene 'folder.zelt'"},
-        {"missing palette", {"-C", root, s, "none.palette"}, "cannot open palette 'none.palette'"},
+        {"missing scene", {"-C", root, "none.zelt", p}, "none.zelt cannot be opened: No such file"},
+        {"scene is a folder", {"-C", root, "folder.zelt", p}, "folder.zelt is a directory, not a file"},
+        {"missing palette", {"-C", root, s, "none.palette"}, "none.palette cannot be opened"},
         {"palette a byte short", {"-C", root, s, "short.palette"}, "has 3079 bytes, not 3080"},
         {"palette of no colours",
          {"-C", root, s, "empty.palette"},
          "is not a table of 256 colours"},
-        {"text file", {"-C", root, "text.zelt", p}, "'text.zelt' is not a scene file"},
-        {"empty file", {"-C", root, "nothing.zelt", p}, "'nothing.zelt' is not a scene file"},
+        {"text file", {"-C", root, "text.zelt", p}, "text.zelt is not a scene file"},
+        {"empty file", {"-C", root, "nothing.zelt", p}, "nothing.zelt is not a scene file"},
         {"palette given as scene", {"-C", root, p, p}, "is not a scene file"},
         {"scene cut short", {"-C", root, "cut.zelt", p}, "is damaged"},
-        {"maps not under the root", {s, p}, "needs 'Data/Back.raw'"},
+        {"maps not under the root", {s, p}, "needs Data/Back.raw, which does not load"},
         {"shine table too small",
          {"-C", root, "-shine", "small.shine", s, p},
          "has 1000 bytes, not 65536"},
         {"missing shine table",
          {"-C", root, "-shine", "none.shine", s, p},
-         "cannot open shine table"},
+         "none.shine cannot be opened"},
         {"sheet with a bad scene",
          {"-C", root, "-sheet", "sheet.png", s, p, "none.zelt", p},
-         "cannot open scene"},
+         "none.zelt cannot be opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,7 +335,7 @@ TEST_F(Viewer, ContactSheetShowsEveryScenePerMoment) {
     EXPECT_TRUE(result.written);
     EXPECT_EQ(result.failedScenes, 1u);
     ASSERT_EQ(result.messages.size(), 1u);
-    EXPECT_EQ(result.messages[0], "cannot open scene 'none.zelt'");
+    EXPECT_EQ(result.messages[0], "none.zelt cannot be opened: No such file or directory");
 
     const Png png = ReadPng(path);
     ASSERT_TRUE(png.ok);
