@@ -49,8 +49,10 @@ uintptr_t WatchEntry(ZELT_Hook* hook, void* object, void* message) {
         Copy(files->Last, sizeof files->Last, name);
         if (files->CheckEach &&
             !ZELT_CheckMapFile(name, reinterpret_cast<const uint8_t*>(data), length, fault) &&
-            !files->Bad[0])
+            !files->Bad[0]) {
             Copy(files->Bad, sizeof files->Bad, fault);
+            Copy(files->BadName, sizeof files->BadName, name);
+        }
     }
     if (files->Note) ZELT_CallHook(files->Note, object, fault[0] ? fault : nullptr);
     return data;
@@ -61,7 +63,8 @@ uintptr_t WatchEntry(ZELT_Hook* hook, void* object, void* message) {
 int32_t ZELT_CheckFileSize(const char* name, uint32_t size, uint32_t expected, int32_t longerOk,
                            char* fault) {
     if (size == expected || (longerOk && size > expected)) return 1;
-    Fault(fault, name, " has %llu bytes, not %llu", size, expected);
+    Fault(fault, name, size == 1 ? " has %llu byte, not %llu" : " has %llu bytes, not %llu", size,
+          expected);
     return 0;
 }
 
@@ -130,8 +133,14 @@ void ZELT_SceneFault(ZELT_SceneFiles* files, const char* sceneName, char* fault)
             ZELT_FreeVec(reinterpret_cast<void*>(data));
         }
     }
+    // "<scene> needs <map>, which is neither ...": the map's fault after its name.
+    char map[256];
+    Shown(files->Bad[0] ? files->BadName : files->Last, map, sizeof map);
+    const size_t mapLength = std::strlen(map);
+    const char* what = std::strncmp(mapFault, map, mapLength) == 0 ? mapFault + mapLength : "";
     const int n = mapFault[0]
-                      ? std::snprintf(fault, ZELT_FAULT_BYTES, "%s needs %s", shown, mapFault)
+                      ? std::snprintf(fault, ZELT_FAULT_BYTES, "%s needs %s, which%s", shown, map,
+                                      what)
                       : std::snprintf(fault, ZELT_FAULT_BYTES,
                                       "%s is damaged: the scene reader rejects it", shown);
     if (n < 0) fault[0] = 0;

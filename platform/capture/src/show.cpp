@@ -14,12 +14,13 @@ namespace {
 
 struct ShowCapture {
     PlatCapture* Capture = nullptr;
-    char Name[128] = {};
+    char Name[4096] = {};
     uint32_t FrameRate = 50;
     std::vector<int16_t> Sound; // the current frame's samples
     uint32_t SoundFrames = 0;
 };
 ShowCapture show;
+char chosenFile[4096] = {};
 
 // The frame listener comes first in a frame: its share of the music.
 void RenderFrameSound(void*) {
@@ -36,8 +37,16 @@ void WriteFrame(void*, const PlatFrameImage* image) {
 
 } // namespace
 
+void PlatCapture_SetShowFile(const char* path) {
+    std::snprintf(chosenFile, sizeof chosenFile, "%s", path ? path : "");
+}
+
 void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size) {
     if (size == 0) return;
+    if (chosenFile[0]) {
+        std::snprintf(buf, size, "%s", chosenFile);
+        return;
+    }
     // The program's own name, kept to characters that are safe in a file name.
     char base[64] = {};
     const char* name = program_invocation_short_name ? program_invocation_short_name : "";

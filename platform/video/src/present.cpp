@@ -3,8 +3,12 @@
 // into the window. Off screen, the capture presentation hands each image to a listener and the
 // benchmark presentation shows nothing.
 #include <SDL.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +35,8 @@ struct Presenter {
     void (*quit_handler)(void*) = nullptr;
     void* quit_user = nullptr;
     int shot_number = 0;
+    char init_error[256] = {};
+    uint32_t scaling = PLAT_SCALE_INTEGER;
 };
 
 Presenter& P() {
@@ -103,6 +109,17 @@ void Show(Presenter& p) {
             int ow = 0, oh = 0;
             SDL_GetRendererOutputSize(p.renderer, &ow, &oh);
             PlatRect r = PlatPresent_FitRect(im.Width, im.Height, im.AspectW, im.AspectH, ow, oh);
+            if (p.scaling == PLAT_SCALE_FIT && r.w > 0) {
+                // The largest rectangle of the shape: a width of ow would need ow * ah / aw rows.
+                r.w = ow;
+                r.h = static_cast<int32_t>(int64_t(ow) * im.AspectH / im.AspectW);
+                if (r.h > oh) {
+                    r.h = oh;
+                    r.w = static_cast<int32_t>(int64_t(oh) * im.AspectW / im.AspectH);
+                }
+                r.x = (ow - r.w) / 2;
+                r.y = (oh - r.h) / 2;
+            }
             SDL_Rect dst{r.x, r.y, r.w, r.h};
             SDL_RenderCopy(p.renderer, p.texture, nullptr, &dst);
         }
@@ -115,6 +132,48 @@ void RequestQuit(Presenter& p) {
     if (p.quit) return;
     p.quit = true;
     if (p.quit_handler) p.quit_handler(p.quit_user);
+}
+
+// SDL's video system for a window or fullscreen. Where no display can be reached SDL falls
+// back to drivers that show nothing ("offscreen", "dummy"); a show would then play unseen, so
+// those count as no display unless SDL_VIDEODRIVER asks for them by name. What the display
+// libraries print while SDL tries them goes nowhere: the one line of the caller says it.
+bool StartVideo(Presenter& p) {
+    if (p.sdl_video) return true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    if (result != 0) {
+        std::snprintf(p.init_error, sizeof p.init_error, "no display can be opened (SDL: %s)",
+                      SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool blind = driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0);
+    if (blind && !(asked && strcasecmp(asked, driver) == 0)) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::snprintf(p.init_error, sizeof p.init_error,
+                      "no display can be opened (DISPLAY %s%s%s, WAYLAND_DISPLAY %s%s%s: SDL has "
+                      "only its '%s' driver, which shows nothing)",
+                      x ? "is \"" : "is not set", x ? x : "", x ? "\"" : "",
+                      wayland ? "is \"" : "is not set", wayland ? wayland : "",
+                      wayland ? "\"" : "", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    p.sdl_video = true;
+    return true;
 }
 
 void SaveNextScreenshot() {
@@ -137,12 +196,7 @@ namespace plat {
 bool PresenterOpenWindow(const PlatModeInfo* mode) {
     Presenter& p = P();
     if (!OnScreen(p.presentation) || p.window) return true;
-    if (!p.sdl_video) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        p.sdl_video = true;
-    }
+    if (!StartVideo(p)) return false;
     // A comfortable size: the largest whole multiple of the mode's shape that fits nine tenths
     // of the desktop.
     const int32_t lw = mode->Width, lh = mode->Width * mode->AspectH / mode->AspectW;
@@ -223,6 +277,14 @@ bool PlatVideo_Init(uint32_t id) {
     const PlatModeInfo* mode = PlatMode_Find(id);
     p.presentation = mode ? mode->Presentation : PLAT_PRESENT_WINDOW;
     p.quit = false;
+    p.init_error[0] = 0;
+    if (!mode) {
+        std::snprintf(p.init_error, sizeof p.init_error,
+                      "display mode 0x%08X is not one of the modes (see --list-modes)", id);
+    } else if (OnScreen(p.presentation) && !StartVideo(p)) {
+        PlatClock_Reset(false, mode->Rate);
+        return false;
+    }
     p.image = PlatFrameImage{0, PLAT_INVALID_ID, 0, 0, 4, 3, nullptr, p.palette};
     PlatClock_Reset(!OnScreen(p.presentation), mode ? mode->Rate : 50);
     // The record and share presentations write the show to a file from its first frame on.
@@ -245,6 +307,8 @@ void PlatVideo_Shutdown() {
 }
 
 uint32_t PlatVideo_Presentation() { return P().presentation; }
+
+const char* PlatVideo_InitError() { return P().init_error; }
 
 void PlatVideo_Poll() { plat::PollFrame(); }
 
@@ -273,6 +337,8 @@ bool PlatPresent_ToggleFullscreen() {
 }
 
 bool PlatPresent_HasWindow() { return P().window != nullptr; }
+
+void PlatPresent_SetScaling(uint32_t scaling) { P().scaling = scaling; }
 
 bool PlatPresent_IsFullscreen() { return P().window && P().fullscreen; }
 

@@ -37,10 +37,11 @@ struct ZELT_SceneFiles {
     int32_t CheckEach;          // non-zero: each file is checked as a map when it arrives
     char Missing[256];          // the first file that did not load ("" when none)
     char Bad[ZELT_FAULT_BYTES]; // the first fault of a file that loaded ("" when none)
+    char BadName[256];          // the file it is about
     char Last[256];             // the file loaded last
 };
 void ZELT_WatchSceneFiles(ZELT_SceneFiles* files, ZELT_Hook* loader);
 // After ZELT_LoadScene failed on `sceneName` with the watch as its file hook: "<scene> needs
-// <file>, which does not load", "<scene> needs <map fault>", or "<scene> is damaged: the scene
-// reader rejects it". The file loaded last is loaded again and checked as a map first.
+// <file>, which does not load", "<scene> needs <map>, which is neither an ILBM picture nor ...",
+// or "<scene> is damaged: the scene reader rejects it". The file loaded last is loaded again and checked as a map first.
 void ZELT_SceneFault(ZELT_SceneFiles* files, const char* sceneName, char* fault);

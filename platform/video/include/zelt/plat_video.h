@@ -310,8 +310,11 @@ uint64_t AvailMem(uint32_t attributes);
 
 // Chooses the presentation and the clock for a show in mode `id` (its presentation; its family's
 // frame rate) and resets the clocks. An unknown mode gets the window presentation at 50 Hz.
-// Returns false when the mode is unknown.
+// Window and fullscreen start the display system here, and refuse SDL's drivers that show
+// nothing ("offscreen", "dummy") unless SDL_VIDEODRIVER names them. Returns false when the mode
+// is unknown or no display can be opened; PlatVideo_InitError then says why in one line.
 bool PlatVideo_Init(uint32_t id);
+const char* PlatVideo_InitError();
 // Closes the presenter's window; the screens must be closed.
 void PlatVideo_Shutdown();
 uint32_t PlatVideo_Presentation();
@@ -356,3 +359,8 @@ struct PlatRect {
     int32_t x, y, w, h;
 };
 PlatRect PlatPresent_FitRect(int32_t w, int32_t h, int32_t aw, int32_t ah, int32_t ow, int32_t oh);
+// How the window scales the picture: by whole multiples where they fit (PlatPresent_FitRect, the
+// default), or as large as the window holds in the picture's shape.
+constexpr uint32_t PLAT_SCALE_INTEGER = 0;
+constexpr uint32_t PLAT_SCALE_FIT = 1;
+void PlatPresent_SetScaling(uint32_t scaling);
