@@ -5,6 +5,7 @@
 #include "zelt/music.h"
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
+#include "zelt/scene.h"
 
 #include <gtest/gtest.h>
 
