@@ -2,10 +2,10 @@
 // clocks: on the virtual clock a wait lets frames pass until the music has got there.
 #include "modules.h"
 #include "zelt/audio.h"
+#include "zelt/base.h"
 #include "zelt/music.h"
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
-#include "zelt/scene.h"
 
 #include <gtest/gtest.h>
 
