@@ -136,6 +136,8 @@ void RenderShare(uint32_t n, int16_t* out, uint32_t capacity) {
 uint32_t PlatAudio_RenderFrame(int16_t* out, uint32_t capacity) {
     if (!lockStep.Active) return 0;
     const uint32_t n = PlatFrameSamples_Next(&lockStep.Counter);
+    // Nothing is kept without a request, nor for lock-step begun before it at a longer share
+    // (its samples are not at the requested rate anyway).
     const size_t room = frameSound.Kept.size() / 2;
     if (!frameSound.Rate || room < n) {
         RenderShare(n, out, capacity);
