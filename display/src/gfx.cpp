@@ -1,7 +1,9 @@
-// Opening and closing the display layer: the fixed palettes, the timer, the choice of path.
+// Opening and closing the display layer: the fixed palettes, the presentation and its capture,
+// the timer, the choice of path.
 #include <cstdio>
 
 #include "display_private.h"
+#include "zelt/plat_capture.h"
 #include "zelt/timer.h"
 
 uint32_t DisplayID = 0;
@@ -41,8 +43,10 @@ int32_t ZELT_InitGFX() {
 
     // The mode's presentation decides the clock, so it is chosen before the timer starts. An
     // unknown mode, or a window where no display can be opened, goes no further (the platform
-    // keeps the reason).
+    // keeps the reason). The record and share presentations write the show to a file from its
+    // first frame on (a capture that cannot start has said why; the show plays on without it).
     if (!PlatVideo_Init(DisplayID)) return 0;
+    if (PlatCapture_ShowFormat(DisplayID)) (void)PlatCapture_BeginShow(DisplayID);
     if (!InitTimer()) {
         std::printf("cannot init timer\n");
         return 0;
@@ -65,5 +69,6 @@ void ZELT_CloseGFX() {
     if (CyberGfxBase) PlatCloseCyberGfx(CyberGfxBase);
     CyberGfxBase = nullptr;
     RemoveTimer();
+    PlatCapture_EndShow();
     PlatVideo_Shutdown();
 }

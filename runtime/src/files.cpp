@@ -16,7 +16,7 @@ const void* XpkBase = nullptr;
 ZELT_Hook FileHook = {nullptr, nullptr};
 uint32_t FileSize = 0;
 char ErrorBuffer[256] = {};
-char ZELT_LoadFault[ZELT_FAULT_BYTES] = {};
+char ZELT_LoadFault[320] = {};
 const char* DataLocation = ZELT_DATA_LOCATION;
 int32_t XPK_Quiet = 0;
 

@@ -69,10 +69,12 @@ void DemoFreeModule() {
     ModuleSize = 0;
 }
 
+// The position query lets one video frame pass for every "not yet" and answers yes once a quit
+// is requested, so the loop needs no test of its own.
 void DemoWaitMusic(uint16_t position, uint16_t row) {
     if (NoMusicFlag) return;
     if (DemoRun != DEMO_PLAY) return DryWaitMusic(position, row);
-    while (!MusicPositionReached(DBPlayerBase, position, row) && !PlatQuitRequested()) {
+    while (!MusicPositionReached(DBPlayerBase, position, row)) {
         DemoProgressPoll();
         if (DemoSignalled()) PlatRequestQuit();
     }

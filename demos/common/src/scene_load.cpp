@@ -76,6 +76,7 @@ LoadedScene* LoadAndRelocScene(const char* sceneName, const char* paletteName) {
     // say which of them it was.
     ZELT_SceneFiles files;
     ZELT_WatchSceneFiles(&files, &FileHook);
+    files.LoadFault = ZELT_LoadFault;
     if (DemoRun == DEMO_CHECK) {
         files.Note = &NoteHook;
         files.CheckEach = 1;

@@ -1,4 +1,4 @@
-// The player's calls: open, start, stop, the position query and its wait hook.
+// The player's calls: open, start, stop and the position query.
 #include "player.h"
 
 #include <cstdio>
@@ -6,7 +6,6 @@
 
 namespace {
 
-ZELT_Hook* waitHook = nullptr;
 char lastError[256] = {};
 bool quiet = false;
 
@@ -107,11 +106,8 @@ uint16_t PlatMusic_PositionReached(PlatMusicPlayer* p, uint16_t position, uint16
         }
         if ((static_cast<uint32_t>(position) << 16 | row) <= furthest) return 1;
     }
-    ZELT_CallHook(waitHook, p, nullptr);
     return 0;
 }
-
-void PlatMusic_SetWaitHook(ZELT_Hook* hook) { waitHook = hook; }
 
 const char* PlatMusic_LastError() { return lastError; }
 

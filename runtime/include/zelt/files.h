@@ -8,7 +8,7 @@
 // null or 0; nothing stays allocated or open. The loader state is process-wide, not re-entrant.
 #pragma once
 
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 #include <cstdint>
 
@@ -45,8 +45,7 @@ extern uint32_t FileSize;
 extern char ErrorBuffer[256];
 // The last loading fault in one line that starts with the file's name ("Data/X.zelt cannot be
 // opened: No such file or directory"); empty after a load that worked.
-constexpr size_t ZELT_FAULT_BYTES = 320;
-extern char ZELT_LoadFault[ZELT_FAULT_BYTES];
+extern char ZELT_LoadFault[320];
 // Where the "Go to: " line after "Can't open" sends the user for the data files.
 extern const char* DataLocation;
 // Replaces the text of the "Go to: " line (copied); null restores the built-in one.

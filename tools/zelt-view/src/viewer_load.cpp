@@ -125,6 +125,7 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
     lookup.hook.h_Data = &lookup;
     ZELT_SceneFiles files;
     ZELT_WatchSceneFiles(&files, &lookup.hook);
+    files.LoadFault = ZELT_LoadFault;
     int32_t status = 0;
     const ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(image.get())},
                                  {ZELT_LS_LENGTH, size},

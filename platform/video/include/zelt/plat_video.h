@@ -312,7 +312,9 @@ uint64_t AvailMem(uint32_t attributes);
 // frame rate) and resets the clocks. An unknown mode gets the window presentation at 50 Hz.
 // Window and fullscreen start the display system here, and refuse SDL's drivers that show
 // nothing ("offscreen", "dummy") unless SDL_VIDEODRIVER names them. Returns false when the mode
-// is unknown or no display can be opened; PlatVideo_InitError then says why in one line.
+// is unknown or no display can be opened; PlatVideo_InitError then says why in one line. The
+// record and share presentations run like the capture one here; their file is written by the
+// capture service, which the display layer starts and finishes.
 bool PlatVideo_Init(uint32_t id);
 const char* PlatVideo_InitError();
 // Closes the presenter's window; the screens must be closed.

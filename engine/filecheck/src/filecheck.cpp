@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "zelt/colour.h"
+#include "zelt/scene.h"
 #include "zelt/scenefile.h"
 #include "zelt/texture.h"
 
@@ -37,13 +38,13 @@ uintptr_t WatchEntry(ZELT_Hook* hook, void* object, void* message) {
     auto* files = static_cast<ZELT_SceneFiles*>(hook->h_Data);
     const char* name = static_cast<const char*>(object);
     uint32_t length = 0;
-    ZELT_LoadFault[0] = 0;
+    if (files->LoadFault) files->LoadFault[0] = 0;
     const uintptr_t data = ZELT_CallHook(files->Loader, object, &length);
     if (message) *static_cast<uint32_t*>(message) = data ? length : 0;
     char fault[ZELT_FAULT_BYTES] = {};
     if (!data) {
         if (!files->Missing[0]) Copy(files->Missing, sizeof files->Missing, name);
-        Copy(fault, sizeof fault, ZELT_LoadFault[0] ? ZELT_LoadFault : "");
+        Copy(fault, sizeof fault, files->LoadFault ? files->LoadFault : "");
         if (!fault[0]) Fault(fault, name, " does not load");
     } else {
         Copy(files->Last, sizeof files->Last, name);
@@ -123,10 +124,7 @@ void ZELT_SceneFault(ZELT_SceneFiles* files, const char* sceneName, char* fault)
     Copy(mapFault, sizeof mapFault, files->Bad);
     if (!mapFault[0] && files->Last[0]) {
         uint32_t length = 0;
-        const int32_t quiet = XPK_Quiet;
-        XPK_Quiet = 1;
         const uintptr_t data = ZELT_CallHook(files->Loader, files->Last, &length);
-        XPK_Quiet = quiet;
         if (data) {
             ZELT_CheckMapFile(files->Last, reinterpret_cast<const uint8_t*>(data), length,
                               mapFault);

@@ -7,8 +7,12 @@
 
 #include <cstdint>
 
-#include "zelt/files.h"
-#include "zelt/scene.h"
+#include <cstddef>
+
+#include "zelt/base.h"
+
+// Room for a fault, a long file name included.
+constexpr size_t ZELT_FAULT_BYTES = 320;
 
 // "<name> has <size> bytes, not <expected>" unless the size is `expected` (or more, when
 // longerOk is non-zero). 1 when the size is right.
@@ -33,6 +37,8 @@ int32_t ZELT_CheckMapFile(const char* name, const uint8_t* image, uint32_t size,
 struct ZELT_SceneFiles {
     ZELT_Hook Hook;             // set by ZELT_WatchSceneFiles
     ZELT_Hook* Loader;          // loads the files (the run-time's FileHook, or the caller's)
+    char* LoadFault;            // null, or where Loader leaves why a file did not load (it is
+                                // cleared before each file); "<name> does not load" without
     ZELT_Hook* Note;            // null, or told of each file as entry(note, name, fault or null)
     int32_t CheckEach;          // non-zero: each file is checked as a map when it arrives
     char Missing[256];          // the first file that did not load ("" when none)
