@@ -64,8 +64,9 @@ void CleanUp() {
     DView = nullptr;
     XView = nullptr;
     std::fflush(stdout);
-    if (GfxStarted) ZELT_CloseGFX(); // a recording is finished here
+    if (GfxStarted) ZELT_CloseGFX(); // a recording is finished here, and says so
     GfxStarted = false;
+    std::fflush(stdout);
     XPK_Close();
     DemoFreeModule();
     DemoClosePlayer();

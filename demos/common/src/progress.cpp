@@ -60,11 +60,15 @@ void Line(bool final) {
         const double left = n ? elapsed * static_cast<double>(G.frames > n ? G.frames - n : 0) /
                                     static_cast<double>(n)
                               : 0;
-        std::snprintf(line, sizeof line, "frame %llu of %llu  %3llu%%  elapsed %s  left %s",
-                      static_cast<unsigned long long>(n),
-                      static_cast<unsigned long long>(G.frames),
-                      static_cast<unsigned long long>(percent), Clock(elapsed, a, sizeof a),
-                      Clock(final ? 0 : left, b, sizeof b));
+        // The last line has no time left: the show has ended, at its end or before.
+        const int n1 = std::snprintf(line, sizeof line, "frame %llu of %llu  %3llu%%  elapsed %s",
+                                     static_cast<unsigned long long>(n),
+                                     static_cast<unsigned long long>(G.frames),
+                                     static_cast<unsigned long long>(percent),
+                                     Clock(elapsed, a, sizeof a));
+        if (!final && n1 > 0 && static_cast<size_t>(n1) < sizeof line)
+            std::snprintf(line + n1, sizeof line - static_cast<size_t>(n1), "  left %s",
+                          Clock(left, b, sizeof b));
     } else {
         std::snprintf(line, sizeof line, "frame %llu  elapsed %s",
                       static_cast<unsigned long long>(n), Clock(elapsed, a, sizeof a));
