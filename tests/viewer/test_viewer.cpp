@@ -176,6 +176,7 @@ TEST_F(Viewer, BadCommandLinesAreRefusedWithAHint) {
         {"-far", "1", s, p},
         {"-morph", "0", s, p},
         {"-sheet", "x.png", s},
+        {"-list", s},
         {"-bogus", s, p},
         {s, p, "-t"},
     };
@@ -192,6 +193,27 @@ TEST_F(Viewer, BadCommandLinesAreRefusedWithAHint) {
     const ProgramRun help = RunViewer(dir, {"-h"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.starts_with("usage: zelt-view")) << help.output;
+}
+
+// The files a scene loads, listed in order with their faults: its palette first, each map, the
+// scene last; nothing is drawn.
+TEST_F(Viewer, ListNamesEveryFileASceneLoads) {
+    const fs::path dir = Scratch("list");
+    const ProgramRun good = RunViewer(dir, {"-C", show_.string(), "-list", Scene(), Palette()});
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_TRUE(good.output.starts_with(Palette() + ": ok\n")) << good.output;
+    EXPECT_TRUE(good.output.ends_with(Scene() + ": ok\n")) << good.output;
+    EXPECT_NE(good.output.find("\nData/Back.raw: ok\n"), std::string::npos) << good.output;
+    EXPECT_FALSE(fs::exists(dir / "frame000.png"));
+
+    // Without the data root the maps are not found: each gets its line, the scene the reason.
+    const ProgramRun bad = RunViewer(dir, {"-list", Scene(), Palette()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("\nData/Back.raw cannot be opened: No such file or directory\n"),
+              std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find("\n" + Scene() + " needs Data/Back.raw, which does not load"), std::string::npos)
+        << bad.output;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,6 +61,14 @@ uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
     return data;
 }
 
+// A map's line when the files are listed.
+uintptr_t NoteFile(ZELT_Hook* hook, void* name, void* fault) {
+    auto* files = static_cast<std::vector<std::string>*>(hook->h_Data);
+    files->push_back(fault ? std::string(static_cast<const char*>(fault))
+                           : std::string(static_cast<const char*>(name)) + ": ok");
+    return 0;
+}
+
 } // namespace
 
 void SceneFree::operator()(ZELT_Scene* s) const {
@@ -104,40 +112,55 @@ TablePtr LoadShineTable(const std::string& path, std::string* error) {
 }
 
 std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::string& palettePath,
-                                       const std::string& dataRoot, std::string* error) {
+                                       const std::string& dataRoot, std::string* error,
+                                       std::vector<std::string>* files) {
     static uint64_t serials = 0;
     ViewScene vs;
     vs.name = scenePath;
     vs.serial = ++serials;
+    // Each file's line, when they are listed.
+    auto note = [files](const std::string& name, const std::string* fault) {
+        if (files) files->push_back(fault ? *fault : name + ": ok");
+    };
     vs.palette = LoadPalette(palettePath, error);
+    note(palettePath, vs.palette ? nullptr : error);
     if (!vs.palette) return std::nullopt;
 
     uint32_t size = 0;
     TablePtr image = ReadWhole(scenePath, &size, error);
-    if (!image) return std::nullopt;
     char fault[ZELT_FAULT_BYTES];
-    if (!ZELT_CheckSceneFile(scenePath.c_str(), image.get(), size, fault)) {
+    if (image && !ZELT_CheckSceneFile(scenePath.c_str(), image.get(), size, fault)) {
         *error = fault;
+        image.reset();
+    }
+    if (!image) {
+        note(scenePath, error);
         return std::nullopt;
     }
 
     MapLookup lookup{{LookupMapHook, nullptr}, fs::path(dataRoot)};
     lookup.hook.h_Data = &lookup;
-    ZELT_SceneFiles files;
-    ZELT_WatchSceneFiles(&files, &lookup.hook);
-    files.LoadFault = ZELT_LoadFault;
+    ZELT_SceneFiles watch;
+    ZELT_WatchSceneFiles(&watch, &lookup.hook);
+    watch.LoadFault = ZELT_LoadFault;
+    ZELT_Hook noteHook = {NoteFile, files};
+    if (files) {
+        watch.Note = &noteHook;
+        watch.CheckEach = 1;
+    }
     int32_t status = 0;
     const ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(image.get())},
                                  {ZELT_LS_LENGTH, size},
                                  {ZELT_LS_STATUS, ZELT_TagPtr(&status)},
                                  {ZELT_LS_PALETTE, ZELT_TagPtr(vs.palette.get())},
-                                 {ZELT_LS_FILEHOOK, ZELT_TagPtr(&files.Hook)},
+                                 {ZELT_LS_FILEHOOK, ZELT_TagPtr(&watch.Hook)},
                                  {ZELT_TAG_DONE, 0}};
     vs.scene.reset(ZELT_LoadScene(tags));
     if (!vs.scene) {
-        ZELT_SceneFault(&files, scenePath.c_str(), fault);
+        ZELT_SceneFault(&watch, scenePath.c_str(), fault);
         *error = fault;
-        if (files.Missing[0])
+        note(scenePath, error);
+        if (watch.Missing[0])
             *error += " (maps are looked up under " +
                       (dataRoot.empty() ? std::string("the current directory") : "'" + dataRoot + "'") +
                       ")";
@@ -147,6 +170,7 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
         *error = "out of memory for the depth buffer of scene '" + scenePath + "'";
         return std::nullopt;
     }
+    note(scenePath, nullptr);
     vs.shine.reset(ZELT_PrecalcShineLUT(vs.palette.get(), kShineOffset));
     if (!vs.shine) {
         *error = "out of memory for the shine table of scene '" + scenePath + "'";
