@@ -19,7 +19,7 @@ const char kUsage[] =
     "       zelt-prefs show [FILE]\n"
     "       zelt-prefs write [--display MODE] [--audio MODE] [--frequency HZ]\n"
     "                        [--music on|off] [--fps on|off] [--output FILE | --user SHOW]\n"
-    "       zelt-prefs --help\n"
+    "       zelt-prefs -h|--help\n"
     "\n"
     "list shows the display and audio modes (only those whose line holds WORD, such as card,\n"
     "window or sinc). MODE is a name from the list or its number (0x...). FILE defaults to\n"
