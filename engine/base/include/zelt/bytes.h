@@ -27,6 +27,18 @@ inline void PutBE32(uint8_t* p, uint32_t v) {
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
 }
+// Appends a big-endian field to a growing byte buffer (any container of bytes with insert and
+// end, such as the tools' std::vector<uint8_t>).
+template <class Bytes> void AppendBE16(Bytes& out, uint16_t v) {
+    uint8_t b[2];
+    PutBE16(b, v);
+    out.insert(out.end(), b, b + 2);
+}
+template <class Bytes> void AppendBE32(Bytes& out, uint32_t v) {
+    uint8_t b[4];
+    PutBE32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
 // A chunk identifier as the 32-bit big-endian word it is stored as.
 inline constexpr uint32_t Id(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
