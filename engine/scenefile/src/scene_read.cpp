@@ -15,7 +15,8 @@
 //   VRTX or FACE in an object, a second MOBJ (each would orphan or invalidate arrays in use);
 // - VRTX, FACE or SPRE in an entity that is neither an object nor a morph object;
 // - a MOBJ frame count that the rest of the file could not hold (each frame needs a chunk of at
-//   least 8 bytes), so no table is sized by a number the file cannot back.
+//   least 8 bytes), so no table is sized by a number the file cannot back;
+// - depth buffers that cannot be made: the scene could not be drawn.
 #include "zelt/scenefile.h"
 
 #include "zelt/colour.h"
@@ -502,8 +503,7 @@ bool Resolve(Loader& L) {
         ZELT_FillColor = static_cast<int32_t>(ZELT_FastFitBestPen(L.palette, 255, 0, 0) & 0xFF);
         ZELT_WireColor = static_cast<int32_t>(ZELT_FastFitBestPen(L.palette, 255, 255, 255) & 0xFF);
     }
-    (void)ZELT_AllocDeepBuffer(s);
-    return true;
+    return ZELT_AllocDeepBuffer(s) != 0;
 }
 
 // The whole file in one block, or null.
