@@ -7,6 +7,7 @@
 #include "zelt/plat_capture.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <cstdio>
 #include <map>
@@ -110,7 +111,7 @@ TestImage ImageOfFrame(int k) {
 
 // Writes a capture of kFrames frames with the jumping module's sound from the lock-step player.
 std::string WriteCapture(uint32_t format, std::vector<int16_t>* sound) {
-    const std::string path = std::string(ZELT_TEST_TMP) + "/capture" + PlatCapture_Extension(format);
+    const std::string path = zelt_test::Scratch(std::string("capture") + PlatCapture_Extension(format)).string();
     const PlatCaptureSpec spec{format, kW, kH, 4, 3, kFps, kRate};
     PlatCapture* c = PlatCapture_Open(path.c_str(), &spec);
     EXPECT_NE(c, nullptr);
@@ -152,7 +153,7 @@ TEST(Capture, ExactFileHoldsThePresentedImagesAndTheModulesSound) {
 
     // Every frame as handed in, pixel for pixel; the scaled ones by nearest neighbour.
     // One decoding run for both streams.
-    const std::string video = std::string(ZELT_TEST_TMP) + "/video.rgb", audio = std::string(ZELT_TEST_TMP) + "/audio.pcm";
+    const std::string video = zelt_test::Scratch("video.rgb").string(), audio = zelt_test::Scratch("audio.pcm").string();
     Command("ffmpeg -v error -y -i '" + path + "' -map 0:v -f rawvideo -pix_fmt rgb24 '" + video +
             "' -map 0:a -f s16le -acodec pcm_s16le '" + audio + "'");
     const std::vector<uint8_t> rgb = ReadFile(video);
@@ -240,7 +241,7 @@ TEST(Capture, FrameSizesAndRefusedSettings) {
         EXPECT_EQ(w, c.W);
         EXPECT_EQ(h, c.H);
     }
-    const std::string path = std::string(ZELT_TEST_TMP) + "/refused.mkv";
+    const std::string path = zelt_test::Scratch("refused.mkv").string();
     const PlatCaptureSpec bad[] = {{0, kW, kH, 4, 3, kFps, kRate},
                                    {PLAT_CAPTURE_EXACT, 0, kH, 4, 3, kFps, kRate},
                                    {PLAT_CAPTURE_EXACT, kW, kH, 4, 3, 0, kRate},
@@ -252,7 +253,7 @@ TEST(Capture, FrameSizesAndRefusedSettings) {
     }
     testing::internal::CaptureStdout();
     const PlatCaptureSpec good{PLAT_CAPTURE_EXACT, kW, kH, 4, 3, kFps, kRate};
-    EXPECT_EQ(PlatCapture_Open(ZELT_TEST_TMP "/no/such/folder/x.mkv", &good), nullptr);
+    EXPECT_EQ(PlatCapture_Open(zelt_test::Scratch("no/such/folder/x.mkv").c_str(), &good), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Capture failed: ", 0), 0u);
     EXPECT_FALSE(PlatCapture_Close(nullptr));
 }

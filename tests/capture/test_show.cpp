@@ -10,6 +10,7 @@
 #include "zelt/plat_video.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ class ShowCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
-        ASSERT_EQ(chdir(ZELT_TEST_TMP), 0);
+        ASSERT_EQ(chdir(zelt_test::ScratchDir().c_str()), 0);
     }
     void TearDown() override { ASSERT_EQ(chdir(cwd_), 0); }
 

@@ -1,5 +1,6 @@
 // Child processes for the program tests.
 #include "show_run.h"
+#include "scratch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -78,7 +79,7 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
 }
 
 std::string ScratchDir(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(ZELT_TEST_TMP) / name;
+    const std::filesystem::path dir = zelt_test::Scratch(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Data");
     return dir.string();

@@ -2,6 +2,7 @@
 // and the ways that can fail: each returns null with nothing left allocated, except a scene file
 // that does not read, which ends the program through its clean-up.
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ protected:
         output = testing::internal::GetCapturedStdout();
         return loaded;
     }
-    std::string Tmp(const char* name) { return std::string(ZELT_TEST_TMP) + "/load-" + name; }
+    std::string Tmp(const char* name) { return zelt_test::Scratch(std::string("load-") + name).string(); }
     uint64_t before = 0;
     std::string output;
 };

@@ -4,13 +4,14 @@
 #include "zelt/files.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
-inline std::string TmpPath(const std::string& leaf) { return std::string(ZELT_TEST_TMP) + "/" + leaf; }
+inline std::string TmpPath(const std::string& leaf) { return zelt_test::Scratch(leaf).string(); }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

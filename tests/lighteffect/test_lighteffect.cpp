@@ -5,6 +5,7 @@
 #include "zelt/texture.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <cstring>
 #include <filesystem>
@@ -256,7 +257,7 @@ TEST(LightEffectSave, SmallestFileIsFortyEightBytes) {
     EXPECT_EQ(out[7], 40);
 
     // Into a file: the same bytes and count.
-    const auto path = std::filesystem::path(ZELT_TEST_TMP) / "small.lfx";
+    const auto path = zelt_test::Scratch("small.lfx");
     ZELT_TagItem f[] = {{ZELT_LESAVE_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_SaveLightEffect(&e, f), 48u);
     std::ifstream in(path, std::ios::binary);
@@ -548,7 +549,7 @@ TEST(LightEffectLoad, EveryAllocationFailingInTurn) {
 // A light-effect file on disk reads like its image.
 TEST(LightEffectLoad, FromAFile) {
     const Bytes f = File({Chunk("LTEF", Words({5})), Leel(3, 2, 1, 0)});
-    const auto path = std::filesystem::path(ZELT_TEST_TMP) / "one.lfx";
+    const auto path = zelt_test::Scratch("one.lfx");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
     int32_t status = 5;
     ZELT_TagItem t[] = {{ZELT_LELOAD_NAME, ZELT_TagPtr(path.c_str())},

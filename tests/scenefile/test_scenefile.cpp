@@ -6,6 +6,7 @@
 #include "zelt/texture.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <cstdio>
 #include <cstring>
@@ -302,7 +303,7 @@ TEST_F(SceneFile, SaveOfALoadGivesTheSameBytesInMemoryAndInAFile) {
     EXPECT_EQ(count, image.size());
     EXPECT_TRUE(again == image) << "the written scene differs from the file it was read from";
 
-    const std::string path = std::string(ZELT_TEST_TMP) + "/scene.zelt";
+    const std::string path = zelt_test::Scratch("scene.zelt").string();
     ZELT_TagItem tags[] = {{ZELT_SS_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_SaveScene(s, tags), count);
     std::ifstream in(path, std::ios::binary);
