@@ -1,5 +1,6 @@
 // Child processes for the program tests.
 #include "show_run.h"
+#include "files.h"
 #include "scratch.h"
 
 #include <fcntl.h>
@@ -86,10 +87,7 @@ std::string ScratchDir(const std::string& name) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    (void)zelt_test::WriteBytes(path, bytes);
 }
 
 void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, uint32_t fps,

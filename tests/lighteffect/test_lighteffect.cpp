@@ -5,6 +5,8 @@
 #include "zelt/texture.h"
 
 #include <gtest/gtest.h>
+
+#include "iff.h"
 #include "scratch.h"
 
 #include <cstring>
@@ -17,36 +19,15 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using iff::Bytes;
+using iff::Chunk;
+using iff::Put32;
+using iff::Str;
+using iff::Words;
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-Bytes Words(std::initializer_list<uint32_t> w) {
-    Bytes b;
-    for (uint32_t v : w) Put32(b, v);
-    return b;
-}
-Bytes Str(const std::string& s) {
-    Bytes b(s.begin(), s.end());
-    b.push_back(0);
-    return b;
-}
-// A chunk: id, size (the data's unless overridden), data, pad byte for odd data.
-Bytes Chunk(const char* id, const Bytes& data, int64_t size = -1) {
-    Bytes b(id, id + 4);
-    Put32(b, size < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(size));
-    b.insert(b.end(), data.begin(), data.end());
-    if (data.size() & 1) b.push_back(0);
-    return b;
-}
+// A light-effect file of the given chunks (FORM size from them unless overridden).
 Bytes File(const std::vector<Bytes>& chunks, int64_t size = -1) {
-    Bytes body{'Z', 'E', 'L', 'T'};
-    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
-    Bytes b{'F', 'O', 'R', 'M'};
-    Put32(b, size < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(size));
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
+    return iff::Form("ZELT", chunks, size);
 }
 Bytes Leel(int32_t pos, int32_t scale, int32_t level, uint32_t mode) {
     return Chunk("LEEL", Words({static_cast<uint32_t>(pos), static_cast<uint32_t>(scale),

@@ -1,6 +1,7 @@
 // The watched run: a child process playing the show with a watcher on the render hook and an
 // image listener, its facts kept in the run's folder.
 #include "watch.h"
+#include "files.h"
 #include "scratch.h"
 
 #include <fcntl.h>
@@ -173,12 +174,7 @@ ZELT_Hook WatchHook = {WatchRender, nullptr};
 
 // --- the parent -------------------------------------------------------------------------------
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zelt_test::ReadText;
 
 uint64_t StampOf(const fs::path& path) {
     struct stat st {};

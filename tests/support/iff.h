@@ -78,9 +78,12 @@ struct Builder {
         b.insert(b.end(), c.begin(), c.end());
         return *this;
     }
-    // A string chunk: the characters, the NUL and a pad byte when that count is odd.
+    // A string chunk as the engine's writers write it: the characters, the NUL and a zero byte
+    // when that count is odd, the size counting that byte (Chunk would give the odd size).
     Builder& str(const char* id, const std::string& s) {
-        const Bytes c = Chunk(id, Str(s));
+        Bytes data = Str(s);
+        if (data.size() & 1) data.push_back(0);
+        const Bytes c = Chunk(id, data);
         b.insert(b.end(), c.begin(), c.end());
         return *this;
     }
