@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "scratch.h"
 #include "show_run.h"
 #include "zelt/files.h"
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 // A fresh, empty folder (no Data/ in it).
 std::string EmptyDir(const std::string& name) {
-    const fs::path dir = fs::path(ZELT_TEST_TMP) / name;
+    const fs::path dir = zelt_test::Scratch(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();

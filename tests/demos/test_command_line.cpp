@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "scratch.h"
 #include "show_run.h"
 #include "zelt/plat_video.h"
 
@@ -209,7 +211,13 @@ TEST(CommandLine, ModeWithoutPreferencesAndSignalsOffScreen) {
     RunSpec spec;
     spec.args = {"--mode", "NTSC-320x200", "--benchmark", "--no-music"};
     spec.termAfter = 0.5;
-    const ShowRun run = RunProgram(TOLMENN_PATH, dir, spec);
+    ShowRun run = RunProgram(TOLMENN_PATH, dir, spec);
+    // A signal that comes before the program has started to catch it ends it the default way;
+    // the test then asks again later.
+    for (double later = 1; !run.exited && run.signal == SIGTERM && later < 8; later *= 2) {
+        spec.termAfter = later;
+        run = RunProgram(TOLMENN_PATH, dir, spec);
+    }
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(fs::exists(dir + "/.preferences"));
@@ -222,7 +230,7 @@ TEST(CommandLine, DataIsFoundInTheProgramsOwnFolder) {
     const std::string dir = WindowShow("karvelle", "own-folder");
     if (dir.empty()) GTEST_SKIP() << "no generated data";
     fs::copy_file(KARVELLE_PATH, dir + "/karvelle");
-    const std::string elsewhere = std::string(ZELT_TEST_TMP) + "/no-data-here";
+    const std::string elsewhere = zelt_test::Scratch("no-data-here").string();
     fs::create_directories(elsewhere);
     RunSpec spec;
     spec.args = {"--check"};

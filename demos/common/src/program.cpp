@@ -82,8 +82,13 @@ uint64_t DemoMeasureShow() {
     char text[64] = {};
     size_t got = 0;
     ssize_t n;
-    while (got + 1 < sizeof text && (n = read(pipeFds[0], text + got, sizeof text - 1 - got)) > 0)
+    // A signal (Ctrl+C) while the dry run goes on interrupts the read; the length still comes.
+    while (got + 1 < sizeof text) {
+        n = read(pipeFds[0], text + got, sizeof text - 1 - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         got += static_cast<size_t>(n);
+    }
     close(pipeFds[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

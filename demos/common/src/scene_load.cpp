@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "demo_private.h"
-#include "zelt/depth.h"
 #include "zelt/filecheck.h"
 #include "zelt/files.h"
 #include "zelt/scenefile.h"
@@ -93,14 +92,11 @@ LoadedScene* LoadAndRelocScene(const char* sceneName, const char* paletteName) {
     LoadSceneTagList[DEMO_LS_FILEHOOK].ti_Data = ZELT_TagPtr(&FileHook);
     ZELT_FreeVec(image);
 
-    // A scene file that does not read, or whose depth buffers cannot be made, ends the show;
-    // what was built for it goes first, so nothing outlives the program's clean-up.
+    // A scene file that does not read (the reader also fails when the scene's depth buffers
+    // cannot be made) ends the show; what was built for it goes first, so nothing outlives the
+    // program's clean-up.
     if (!loaded->scene) {
         ZELT_SceneFault(&files, sceneName, fault);
-        return SceneFault(loaded, sceneName, fault);
-    }
-    if (!ZELT_AllocDeepBuffer(loaded->scene)) {
-        std::snprintf(fault, sizeof fault, "%s: out of memory for its depth buffers", sceneName);
         return SceneFault(loaded, sceneName, fault);
     }
     DemoReport(sceneName, nullptr);

@@ -33,7 +33,7 @@ void ExplainPreferences() {
 
 // The preferences of the run: the file, then the command line over it. 0 when there are none.
 int32_t ReadPreferences(ZELTPrefs* prefs) {
-    const int32_t have = LoadZELTPrefsFile(Program ? Folders.Prefs : nullptr, prefs);
+    const int32_t have = LoadZELTPrefsFile(Program ? Folders.Prefs : ".preferences", prefs);
     if (DemoRun == DEMO_CHECK) {
         char fault[PATH_MAX + 64];
         std::snprintf(fault, sizeof fault, "%s: missing, or shorter than 28 bytes", Folders.Prefs);
@@ -75,6 +75,17 @@ void DemoSetPlanes(int32_t nearPlane, int32_t farPlane) {
     ZELT_FarPlaneDistance = farPlane;
     ZELT_NearPerspectiveParam = static_cast<int32_t>(ZELT_PerspectiveTable[nearPlane]);
     ZELT_FarPerspectiveParam = static_cast<int32_t>(ZELT_PerspectiveTable[farPlane]);
+}
+
+int32_t DemoInfoBarRow(const ZELT_DView* view, int32_t textBelowTop) {
+    if (!view) return 0;
+    int32_t row = view->YOffset;
+    const PlatRastPort* rp = view->RastPort;
+    if (!rp) return row;
+    if (textBelowTop) row += rp->TxHeight;
+    // Screens without a bar above the render area would cut the line's upper rows off.
+    if (row < rp->TxBaseline) row = rp->TxBaseline;
+    return row;
 }
 
 int32_t DemoStartUp(const DemoSetup* setup) {
@@ -146,8 +157,7 @@ int32_t DemoStartUp(const DemoSetup* setup) {
     PalHook.h_Data = DView;
     if (DView) {
         XView = DView->XView;
-        YOffset = DView->YOffset;
-        if (setup->TextBelowTop && DView->RastPort) YOffset += DView->RastPort->TxHeight;
+        YOffset = DemoInfoBarRow(DView, setup->TextBelowTop);
     }
 
     DemoSetPlanes(1, static_cast<int32_t>(setup->TableSize));
