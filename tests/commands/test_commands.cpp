@@ -166,6 +166,34 @@ TEST(Commands, XpkpackPacksWhatTheShowsUnpack) {
     }
 }
 
+// scripts/play where no display can be opened: the show says so, and the script records it to a
+// video file instead (stopped here after a moment, which finishes the file).
+TEST(Commands, PlayScriptRecordsWhereNoDisplayCanBeOpened) {
+#ifndef ZELT_CAPTURE_ENCODERS
+    GTEST_SKIP() << "the capture encoders are not built";
+#endif
+    if (!fs::exists(fs::path(ZELT_SHOWS_DIR) / "karvelle/Data/IntroScene.zelt"))
+        GTEST_SKIP() << "no generated data";
+    const std::string recording = std::string(ZELT_SHOWS_DIR) + "/karvelle/karvelle.mp4";
+    fs::remove(recording);
+    RunSpec spec;
+    spec.args = {"--built", ZELT_BUILD_DIR, "karvelle", "--no-music"};
+    spec.env = {{"SDL_VIDEODRIVER", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", ":1234"}};
+    spec.termAfter = 4;
+    const ShowRun run = RunProgram(PLAY_SCRIPT, EmptyDir("play"), spec);
+    const bool written = fs::exists(recording);
+    fs::remove(recording);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0], "Cannot Init GFX Engine!");
+    EXPECT_EQ(lines[1].rfind("no display can be opened (", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3], "scripts/play: no display can be opened here; recording karvelle to a video file instead");
+    EXPECT_EQ(lines.back().rfind("Capture written to karvelle.mp4 (", 0), 0u) << run.out;
+    EXPECT_TRUE(written);
+}
+
 // An install into a temporary prefix: programs, data, default preferences, man pages, desktop
 // entries and icons; the installed show finds its data from any folder, and reads the user's
 // own preferences, written by zelt-prefs, before the installed ones.
