@@ -178,7 +178,9 @@ TEST(Commands, PlayScriptRecordsWhereNoDisplayCanBeOpened) {
     fs::remove(recording);
     RunSpec spec;
     spec.args = {"--built", ZELT_BUILD_DIR, "karvelle", "--no-music"};
-    spec.env = {{"SDL_VIDEODRIVER", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", ":1234"}};
+    // (What libdbus keeps after SDL's look for the display is its own, not ours.)
+    spec.env = {{"SDL_VIDEODRIVER", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", ":1234"},
+                {"LSAN_OPTIONS", LSAN_DBUS_SUPPRESSIONS}};
     spec.termAfter = 4;
     const ShowRun run = RunProgram(PLAY_SCRIPT, EmptyDir("play"), spec);
     const bool written = fs::exists(recording);
@@ -226,17 +228,19 @@ TEST(Install, IntoATemporaryPrefixPlaysFromAnyFolder) {
         EXPECT_TRUE(check.out.ends_with("\nevery file loads\n")) << check.out;
     }
 
-    // The user's own preferences: a benchmark without music, played from another folder.
+    // The user's own preferences (an NTSC mode, no music) under --benchmark, played from another
+    // folder: the frame rate of the mode shows whose preferences were read.
     const ShowRun write = Command(prefix + "/bin/zelt-prefs", elsewhere,
-                              {"write", "--user", "karvelle", "--display", "benchmark-PAL-320x256", "--music", "off"},
-                              env);
+                                  {"write", "--user", "karvelle", "--display", "window-NTSC-320x200", "--music", "off"},
+                                  env);
     ASSERT_EQ(write.status, 0) << write.err;
     const std::string user = config + "/zelt/karvelle.preferences";
     EXPECT_TRUE(fs::exists(user));
-    const ShowRun play = Command(prefix + "/bin/karvelle", elsewhere, {}, env);
+    const ShowRun play = Command(prefix + "/bin/karvelle", elsewhere, {"--benchmark"}, env);
     EXPECT_EQ(play.status, 0) << play.out << play.err;
     EXPECT_TRUE(std::regex_match(play.out, std::regex("Vsio w pariadkie.\n---- Average Frame Rate: [0-9.]+\n")))
         << play.out;
+    EXPECT_NE(play.err.find(" frames at 60 Hz), played as fast as it goes\n"), std::string::npos) << play.err;
     EXPECT_NE(play.err.find("frames per second on average"), std::string::npos) << play.err;
     EXPECT_EQ(Lines(Command(prefix + "/bin/karvelle", elsewhere, {"--check"}, env).out).front(), user + ": ok");
     EXPECT_TRUE(fs::is_empty(elsewhere));

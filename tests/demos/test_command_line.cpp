@@ -25,9 +25,10 @@ const char* const Paths[] = {KARVELLE_PATH, TOLMENN_PATH};
 std::string NameOf(const char* path) { return fs::path(path).filename().string(); }
 
 // Environment of a machine whose display cannot be opened: SDL would fall back to a driver that
-// shows nothing.
+// shows nothing. (What libdbus keeps after SDL's look for the display is its own, not ours.)
 const std::vector<std::pair<std::string, const char*>> DeadDisplay = {
-    {"SDL_VIDEODRIVER", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", ":1234"}};
+    {"SDL_VIDEODRIVER", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"DISPLAY", ":1234"},
+    {"LSAN_OPTIONS", LSAN_DBUS_SUPPRESSIONS}};
 
 struct BadLine {
     std::vector<std::string> args;
@@ -282,6 +283,25 @@ TEST(CommandLine, CheckNamesEveryFileAndEveryFault) {
         EXPECT_NE(bad.out.find("Data/Ombra.ShinePalette: ok\n"), std::string::npos) << bad.out;
         EXPECT_EQ(bad.err.find("no display"), std::string::npos);
     }
+}
+
+// Without a sound device the show says so in one line of its own, and what the sound library
+// prints while it looks for one (ALSA's lines about cards it cannot find) does not reach the
+// terminal. On the real-time clock of a window (the tests' dummy video driver), stopped after
+// the first module has started.
+TEST(CommandLine, NoSoundDeviceIsOneLine) {
+    const std::string dir = WindowShow("karvelle", "no-sound");
+    if (dir.empty()) GTEST_SKIP() << "no generated data";
+    RunSpec spec;
+    spec.env = {{"SDL_AUDIODRIVER", "alsa"}};
+    spec.termAfter = 5;
+    const ShowRun run = RunProgram(KARVELLE_PATH, dir, spec);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.status, 0);
+    const std::string line = "No usable sound device (";
+    if (run.err.find(line) == std::string::npos) GTEST_SKIP() << "this machine has a sound device: " << run.err;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
 }
 
 // Where a display cannot be opened, a window or fullscreen show says so and fails at once

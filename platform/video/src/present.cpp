@@ -116,6 +116,9 @@ bool StartVideo(Presenter& p) {
                       wayland ? "is \"" : "is not set", wayland ? wayland : "",
                       wayland ? "\"" : "", driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // With nothing else of SDL in use, its own state (a D-Bus connection the drivers
+        // opened) goes too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         return false;
     }
     p.sdl_video = true;
