@@ -46,9 +46,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zelt_bench_moment(double* out) {
 #endif
 
 int main(int argc, char** argv) {
-    const std::string scene = argc > 2 ? argv[1] : "Data/Star.zelt";
-    const std::string palette = argc > 2 ? argv[2] : "Data/Star.palette";
-    const uint32_t frames = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 300;
+    const std::string scene = argc > 2 ? argv[1] : "Data/Apache.zelt";
+    const std::string palette = argc > 2 ? argv[2] : "Data/Apache.palette";
+    const uint32_t frames = argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 1000;
     const uint32_t width = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 320;
     if (frames == 0) return Fail("the frame count must be at least 1");
 
@@ -58,20 +58,21 @@ int main(int argc, char** argv) {
     const zview::RenderOptions options{width, false, zview::kDefaultFar};
 
     std::vector<double> ms;
+    double total = 0; // one measurement over all frames: browsers give coarse clocks
     {
         zview::RenderContext ctx;
         if (!ctx.Init(options, &error)) return Fail(error);
         const uint64_t end = std::max<uint32_t>(vs->endTicks, 1);
         for (uint32_t k = 0; k < kWarmUpFrames; ++k) ctx.Render(*vs, static_cast<uint32_t>(end * k / kWarmUpFrames));
+        const auto start = std::chrono::steady_clock::now();
         for (uint32_t k = 0; k < frames; ++k) {
             const auto t0 = std::chrono::steady_clock::now();
             ctx.Render(*vs, static_cast<uint32_t>(end * k / frames));
             const auto t1 = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
+        total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    double total = 0;
-    for (double m : ms) total += m;
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const double mean = total / frames, median = sorted[frames / 2];
