@@ -195,12 +195,30 @@ TEST(AudioLockStep, WaitHookDrivesTheWaitToTheFrameOfTheRow) {
     }
     EXPECT_GE(calls, 48u);
     EXPECT_LE(calls, 49u);
+    // The state tells the wait that ended: what it waited for and where the sound was then.
+    PlatMusicState st;
+    PlatMusic_GetState(player.Player, &st);
+    EXPECT_FALSE(st.Waiting);
+    EXPECT_EQ(st.WaitsEnded, 1u);
+    EXPECT_EQ(st.LastWaitTarget, 2u << 16);
+    EXPECT_EQ(st.LastWaitHeard, 2u << 16);
+    EXPECT_EQ(PlatMusic_Current(), player.Player);
     // Order 3 is never played: the wait ends with the song, 20 rows = 120 frames in.
     while (!PlatMusic_PositionReached(player.Player, 3, 0)) {
         ASSERT_LT(calls, 1000u);
     }
     EXPECT_GE(calls, 120u);
     EXPECT_LE(calls, 121u);
+    PlatMusic_GetState(player.Player, &st);
+    EXPECT_EQ(st.WaitsEnded, 2u);
+    EXPECT_EQ(st.LastWaitTarget, 3u << 16);
+    EXPECT_EQ(st.LastWaitHeard, 0xFFFFFFFFu) << "ended by the end of the song";
+    // A query that is answered at once is no wait.
+    EXPECT_NE(PlatMusic_PositionReached(player.Player, 0, 0), 0);
+    PlatMusic_GetState(player.Player, &st);
+    EXPECT_EQ(st.WaitsEnded, 2u);
+    PlatMusic_Stop(player.Player);
+    EXPECT_EQ(PlatMusic_Current(), nullptr);
     PlatMusic_SetWaitHook(nullptr);
 }
 
