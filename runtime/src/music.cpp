@@ -6,7 +6,7 @@
 #include "zelt/audio.h"
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 struct ZELT_MusicPlayer {
     PlatMusicPlayer* Plat;

@@ -8,7 +8,7 @@
 // null or 0; nothing stays allocated or open. The loader state is process-wide, not re-entrant.
 #pragma once
 
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 #include <cstdint>
 

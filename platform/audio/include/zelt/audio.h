@@ -15,7 +15,7 @@
 // preferences tool lists.
 #pragma once
 
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 #include <cstddef>
 #include <cstdint>
