@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The web build's tests in headless Chromium: each show page from the local server (started,
 drawn, changing, its music heard and advancing, a wait for a music position ending, Esc ending
 it cleanly), a data file missing from the package (the desktop program's own message on the
