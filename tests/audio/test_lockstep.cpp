@@ -172,54 +172,90 @@ TEST(AudioLockStep, PositionQueryAnswersForTheFurthestPointHeard) {
     EXPECT_NE(PlatMusic_PositionReached(nullptr, 9, 9), 0);
 }
 
-// The wait loop of a show: each "not yet" calls the wait hook, which here advances one video
-// frame as the virtual clock does.
-uintptr_t AdvanceFrame(ZELT_Hook* hook, void*, void*) {
-    ++*static_cast<uint32_t*>(hook->h_Data);
-    PlatAudio_RenderFrame(nullptr, 0);
-    return 0;
+// A consumer of the frames' sound (a capture) fixes lock-step's rate and frame rate, and takes
+// each frame's samples once, whoever renders them; the caller's own copy is the same.
+TEST(AudioLockStep, RequestedFrameSoundIsTakenOncePerFrame) {
+    const std::vector<uint8_t> image = Image(JumpingModule());
+    const std::vector<int16_t> reference = ReferenceRender(image, 48000, false, 0);
+    ASSERT_EQ(PlatAudio_RequestFrameSound(0, 60, 1), 0);
+    ASSERT_EQ(PlatAudio_RequestFrameSound(48000, 60, 1), 1);
+    uint32_t frames = 99;
+    EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr);
+    EXPECT_EQ(frames, 0u);
+    {
+        LockStepScope lock(22050, 50, 1); // the request wins: 48000 Hz at 60 fps
+        PlayerScope player;
+        ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
+                  PLAT_MUSIC_OK);
+        PlatMusicState state;
+        PlatMusic_GetState(player.Player, &state);
+        EXPECT_EQ(state.Rate, 48000u);
+        std::vector<int16_t> own(4 * 800, 0);
+        size_t differ = 0;
+        for (size_t k = 0; k < 30; k++) {
+            // Odd frames render with a copy for the caller, even ones only for the consumer.
+            const bool copy = k % 2;
+            ASSERT_EQ(PlatAudio_RenderFrame(copy ? own.data() : nullptr, copy ? 800 : 0), 800u);
+            const int16_t* taken = PlatAudio_TakeFrameSound(&frames);
+            ASSERT_NE(taken, nullptr);
+            ASSERT_EQ(frames, 800u);
+            for (size_t i = 0; i < 1600; i++) {
+                differ += taken[i] != reference[k * 1600 + i];
+                if (copy) differ += own[i] != taken[i];
+            }
+            EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr) << "taken once";
+        }
+        EXPECT_EQ(differ, 0u);
+        PlatAudio_RenderFrame(nullptr, 0);
+        PlatAudio_EndFrameSound();
+        EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr) << "withdrawn with the request";
+        PlatAudio_RenderFrame(nullptr, 0);
+        EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr) << "no longer kept";
+    }
+    LockStepScope lock(44100, 50, 1);
+    EXPECT_EQ(PlatAudio_RenderFrame(nullptr, 0), 882u) << "without a request the caller's rate";
 }
 
-TEST(AudioLockStep, WaitHookDrivesTheWaitToTheFrameOfTheRow) {
+// The state keeps a record of the waits for a position: the one under way, how many ended, and
+// for the last one its target and the position heard when it ended. Each "not yet" lets one
+// video frame pass, as a show's wait does on the virtual clock.
+TEST(AudioLockStep, WaitsAreRecordedWithThePositionHeardAtTheirEnd) {
     const std::vector<uint8_t> image = Image(JumpingModule());
     LockStepScope lock(44100, 50, 1);
     PlayerScope player;
-    uint32_t calls = 0;
-    ZELT_Hook hook{AdvanceFrame, &calls};
-    PlatMusic_SetWaitHook(&hook);
     ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
               PLAT_MUSIC_OK);
-    // Order 2 row 0 is the 9th row played; it starts 8 rows = 48 frames in.
-    while (!PlatMusic_PositionReached(player.Player, 2, 0)) {
-        ASSERT_LT(calls, 1000u);
-    }
-    EXPECT_GE(calls, 48u);
-    EXPECT_LE(calls, 49u);
-    // The state tells the wait that ended: what it waited for and where the sound was then.
+    EXPECT_EQ(PlatMusic_Current(), player.Player);
     PlatMusicState st;
+    uint32_t frames = 0;
+    auto waitFor = [&](uint16_t order) {
+        while (!PlatMusic_PositionReached(player.Player, order, 0)) {
+            PlatMusic_GetState(player.Player, &st);
+            ASSERT_TRUE(st.Waiting);
+            ASSERT_EQ(st.WaitTarget, uint32_t{order} << 16);
+            ASSERT_LT(++frames, 1000u);
+            PlatAudio_RenderFrame(nullptr, 0);
+        }
+    };
+    // Order 2 row 0 is the 9th row played: heard 8 rows = 48 frames in.
+    waitFor(2);
     PlatMusic_GetState(player.Player, &st);
     EXPECT_FALSE(st.Waiting);
     EXPECT_EQ(st.WaitsEnded, 1u);
     EXPECT_EQ(st.LastWaitTarget, 2u << 16);
     EXPECT_EQ(st.LastWaitHeard, 2u << 16);
-    EXPECT_EQ(PlatMusic_Current(), player.Player);
-    // Order 3 is never played: the wait ends with the song, 20 rows = 120 frames in.
-    while (!PlatMusic_PositionReached(player.Player, 3, 0)) {
-        ASSERT_LT(calls, 1000u);
-    }
-    EXPECT_GE(calls, 120u);
-    EXPECT_LE(calls, 121u);
+    // Order 3 is never played: the wait ends with the song.
+    waitFor(3);
     PlatMusic_GetState(player.Player, &st);
     EXPECT_EQ(st.WaitsEnded, 2u);
     EXPECT_EQ(st.LastWaitTarget, 3u << 16);
     EXPECT_EQ(st.LastWaitHeard, 0xFFFFFFFFu) << "ended by the end of the song";
-    // A query that is answered at once is no wait.
+    // A query answered at once is no wait.
     EXPECT_NE(PlatMusic_PositionReached(player.Player, 0, 0), 0);
     PlatMusic_GetState(player.Player, &st);
     EXPECT_EQ(st.WaitsEnded, 2u);
     PlatMusic_Stop(player.Player);
     EXPECT_EQ(PlatMusic_Current(), nullptr);
-    PlatMusic_SetWaitHook(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Light-effect file reader.
-#include "lighteffect_io.h"
+#include "lighteffect_chunks.h"
 #include "zelt/colour.h"
 #include "zelt/lighteffect.h"
 #include "zelt/texture.h"
@@ -7,6 +7,8 @@
 #include <cstring>
 
 using namespace zelt_lighteffect;
+using zelt_io::Id;
+using zelt_io::Source;
 
 namespace {
 
@@ -18,26 +20,13 @@ struct Reader {
     ZELT_Hook* hook = nullptr;
     const ZELT_Palette* palette = nullptr;
     ZELT_LightEffect* list = nullptr; // reverse file order
-    ZELT_LightEffect* effect = nullptr;
-    ZELT_LEffectElement* element = nullptr;
+    EffectChunks chunks;
 };
-
-// The string of a chunk of `size` bytes: it must hold its NUL. Null when it does not, on a read
-// failure or when memory runs out.
-char* ReadString(Source& src, uint32_t size) {
-    if (size == 0) return nullptr;
-    auto* s = static_cast<char*>(ZELT_AllocVec(size, 0));
-    if (!s) return nullptr;
-    if (!src.Read(s, size) || !std::memchr(s, 0, size)) {
-        ZELT_FreeVec(s);
-        return nullptr;
-    }
-    return s;
-}
 
 // The element's map: the scene's map of that name, or a new sprite map loaded by name or from
 // what the file hook returns for it.
-ZELT_Map* ElementMap(Reader& r, const char* name) {
+ZELT_Map* ElementMap(void* context, const char* name) {
+    Reader& r = *static_cast<Reader*>(context);
     if (ZELT_Map* shared = ZELT_GetMap(r.scene, name, nullptr)) return shared;
     uint32_t length = kNoLength;
     uintptr_t data = 0;
@@ -53,70 +42,6 @@ ZELT_Map* ElementMap(Reader& r, const char* name) {
     tags[n++] = {ZELT_MAP_TYPE, ZELT_TagInt(ZELT_MAP_SPRITE)};
     tags[n] = {ZELT_TAG_DONE, 0};
     return ZELT_LoadMap(tags);
-}
-
-bool ReadChunk(Reader& r, uint32_t id, uint32_t size) {
-    Source& src = r.src;
-    if (id == Id("LTEF")) {
-        uint8_t b[4];
-        if (size < 4 || !src.Read(b, 4) || !src.Skip(size - 4)) return false;
-        ZELT_LightEffect* e = ZELT_AllocLightEffect(nullptr);
-        if (!e) return false;
-        e->EffectValue = GetBE32(b);
-        e->Next = r.list;
-        r.list = r.effect = e;
-        r.element = nullptr;
-        return true;
-    }
-    if (id == Id("LEEL")) {
-        uint8_t b[16];
-        if (!r.effect || size < 16 || !src.Read(b, 16) || !src.Skip(size - 16)) return false;
-        ZELT_LEffectElement* el = ZELT_AllocLEffectElement(nullptr);
-        if (!el) return false;
-        el->Position = static_cast<int32_t>(GetBE32(b));
-        el->Scale = static_cast<int32_t>(GetBE32(b + 4));
-        el->Level = static_cast<int32_t>(GetBE32(b + 8));
-        el->Mode = GetBE32(b + 12);
-        el->Next = r.effect->Elements;
-        r.effect->Elements = r.element = el;
-        return true;
-    }
-    if (id == Id("LENM") || id == Id("LEEN") || id == Id("LEEM")) {
-        if (id == Id("LENM") ? !r.effect : !r.element) return false;
-        char* s = ReadString(src, size);
-        if (!s) return false;
-        if (id == Id("LENM")) {
-            ZELT_FreeVec(r.effect->Name);
-            r.effect->Name = s;
-        } else if (id == Id("LEEN")) {
-            ZELT_FreeVec(r.element->Name);
-            r.element->Name = s;
-        } else {
-            ZELT_Map* map = ElementMap(r, s);
-            ZELT_FreeVec(s);
-            if (!map) return false;
-            if (!r.scene && r.element->Map != map) ZELT_FreeMap(r.element->Map); // a second LEEM
-            r.element->Map = map;
-        }
-        return true;
-    }
-    return src.Skip(size);
-}
-
-// Gives every element of Mode 0-2 its colour table; false when one cannot be made.
-bool MakeTables(Reader& r) {
-    for (ZELT_LightEffect* e = r.list; e; e = e->Next)
-        for (ZELT_LEffectElement* el = e->Elements; el; el = el->Next) {
-            const uint32_t kind = ZELT_LEffectLUTKind(el->Mode);
-            if (kind == 0) continue;
-            ZELT_TagItem tags[] = {{ZELT_LUT_KIND, kind},
-                                   {ZELT_LUT_LEVEL, ZELT_TagInt(el->Level)},
-                                   {ZELT_LUT_PALETTE, ZELT_TagPtr(r.palette)},
-                                   {r.scene ? ZELT_LUT_SCENE : ZELT_TAG_DONE, ZELT_TagPtr(r.scene)},
-                                   {ZELT_TAG_DONE, 0}};
-            if (!(el->LUT = ZELT_AllocLUT(tags))) return false;
-        }
-    return true;
 }
 
 // Releases everything read: the tables taken (unlinked from the scene when no other holder
@@ -136,27 +61,18 @@ void ReleaseAll(Reader& r) {
 }
 
 bool ReadFile(Reader& r) {
-    uint8_t head[12];
-    if (!r.src.Read(head, 12) || GetBE32(head) != Id("FORM") || GetBE32(head + 8) != Id("ZELT"))
-        return false;
-    const uint32_t formSize = GetBE32(head + 4);
-    if (formSize < 4) return false;
-    uint32_t remaining = formSize - 4;
-    while (remaining != 0) {
-        uint8_t ch[8];
-        if (remaining < 8 || !r.src.Read(ch, 8)) return false;
-        remaining -= 8;
-        const uint32_t size = GetBE32(ch + 4);
-        if (size > remaining || size > r.src.Left()) return false;
-        remaining -= size;
-        if (!ReadChunk(r, GetBE32(ch), size)) return false;
-        // The pad byte of an odd chunk, unless the FORM ends without it.
-        if ((size & 1) && remaining != 0) {
-            if (!r.src.Skip(1)) return false;
-            remaining -= 1;
-        }
+    r.chunks.list = &r.list;
+    r.chunks.prepend = true;
+    r.chunks.ownsMaps = !r.scene;
+    r.chunks.loadMap = ElementMap;
+    r.chunks.context = &r;
+    zelt_io::IffWalker w;
+    if (!zelt_io::IffOpen(w, r.src, Id("ZELT"))) return false;
+    for (;;) {
+        const zelt_io::IffStep step = zelt_io::IffNext(w);
+        if (step != zelt_io::IffStep::Chunk) return step == zelt_io::IffStep::End;
+        if (IsEffectChunk(w.id) && !ReadEffectChunk(r.chunks, r.src, w.id, w.size)) return false;
     }
-    return true;
 }
 
 } // namespace
@@ -186,7 +102,7 @@ ZELT_LightEffect* ZELT_LoadLightEffect(const ZELT_TagItem* tags) {
         r.src.size = sizeTag ? static_cast<uint64_t>(sizeTag->ti_Data) : UINT64_MAX;
         ok = ReadFile(r);
     }
-    if (ok && r.palette) ok = MakeTables(r);
+    if (ok && r.palette) ok = MakeEffectTables(r.list, r.palette, r.scene);
     if (!ok) {
         ReleaseAll(r);
         if (status) *status = -1;

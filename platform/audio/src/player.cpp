@@ -1,4 +1,4 @@
-// The player's calls: open, start, stop, the position query and its wait hook.
+// The player's calls: open, start, stop and the position query.
 #include "player.h"
 
 #include <cstdio>
@@ -6,7 +6,6 @@
 
 namespace {
 
-ZELT_Hook* waitHook = nullptr;
 PlatMusicPlayer* current = nullptr; // the player a module plays on, for PlatMusic_Current
 
 // A query answers yes: a wait under way has ended, at the position heard (kEnded after the end).
@@ -130,11 +129,8 @@ uint16_t PlatMusic_PositionReached(PlatMusicPlayer* p, uint16_t position, uint16
     }
     p->Waiting = true;
     p->WaitTarget = wanted;
-    ZELT_CallHook(waitHook, p, nullptr);
     return 0;
 }
-
-void PlatMusic_SetWaitHook(ZELT_Hook* hook) { waitHook = hook; }
 
 PlatMusicPlayer* PlatMusic_Current() {
     return current && current->Playing != PLAT_MUSIC_STOPPED ? current : nullptr;

@@ -12,4 +12,4 @@ zelt_library(zelt_platform_video ${video_sources} web/screenshot_web.cpp web/mem
                     ${ZELT_FONT_CPP})
 target_include_directories(zelt_platform_video PUBLIC include)
 target_link_libraries(zelt_platform_video PUBLIC PkgConfig::SDL2)
-target_link_libraries(zelt_platform_video PRIVATE zelt_platform_capture)
+target_link_libraries(zelt_platform_video PRIVATE zelt_base)
