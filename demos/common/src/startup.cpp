@@ -50,7 +50,6 @@ int32_t ReadPreferences(ZELTPrefs* prefs) {
         std::printf("%s\n", error);
         return 0;
     }
-    if (!Program && !have) return 0;
     return 1;
 }
 
