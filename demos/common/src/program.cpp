@@ -129,8 +129,9 @@ int DemoMain(const DemoProgram* program, int argc, char** argv) {
     }
     ZELT_SetDataFolder(Folders.Data);
     char location[PATH_MAX + 128];
-    std::snprintf(location, sizeof location, "%s/Data, where zelt-datagen puts the show's data (see README.md)",
-                  Folders.Data);
+    const size_t length = std::strlen(Folders.Data);
+    std::snprintf(location, sizeof location, "%s%sData, where zelt-datagen puts the show's data (see README.md)",
+                  Folders.Data, length && Folders.Data[length - 1] == '/' ? "" : "/");
     ZELT_SetDataLocation(location);
     if (Options.Record) PlatCapture_SetShowFile(Options.Record);
     if (Options.Scale != DEMO_SCALE_PREFS)
