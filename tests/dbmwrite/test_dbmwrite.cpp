@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kDecoderRate = DecodeOptions{}.rate;
+
 // A looped square wave of `period` frames at the given amplitude.
 ZELT_DbmSample SquareWave(uint32_t bits, int16_t amplitude, uint32_t period, uint32_t frames) {
     ZELT_DbmSample s;
@@ -101,7 +103,7 @@ ZELT_DbmModule JumpModule() {
 
 // What the rows and ticks of the description give: the rows in playing order and the length.
 struct Reference {
-    std::vector<RowPos> Rows;
+    std::vector<Position> Rows;
     double Seconds = 0;
 };
 
@@ -138,9 +140,9 @@ Reference Walk(const ZELT_DbmModule& m) {
     return ref;
 }
 
-std::string Describe(const std::vector<RowPos>& rows) {
+std::string Describe(const std::vector<Position>& rows) {
     std::string s;
-    for (const RowPos& r : rows) s += std::to_string(r.Order) + "/" + std::to_string(r.Row) + " ";
+    for (const Position& r : rows) s += std::to_string(r.first) + "/" + std::to_string(r.second) + " ";
     return s;
 }
 
@@ -160,15 +162,15 @@ TEST(DbmWriter, DecodersPlayTheRowsAndLengthOfTheDescription) {
         // module 8 + 7 + 4 + 1.
         EXPECT_EQ(ref.Rows.size(), std::string(c.Name) == "tempo" ? 36u : 20u);
 
-        const DecoderRun runs[] = {RunOpenMpt(image, false), RunXmp(image, false)};
+        const Decoded runs[] = {DecodeOpenMpt(image), DecodeXmp(image)};
         const char* names[] = {"libopenmpt", "libxmp"};
         for (int d = 0; d < 2; d++) {
             SCOPED_TRACE(names[d]);
-            ASSERT_TRUE(runs[d].Loaded) << runs[d].Error;
-            EXPECT_EQ(Describe(runs[d].Rows), Describe(ref.Rows));
+            ASSERT_TRUE(runs[d].loaded) << runs[d].error;
+            EXPECT_EQ(Describe(runs[d].rows), Describe(ref.Rows));
             // Within a few ticks' rounding of the exact length.
-            EXPECT_NEAR(static_cast<double>(runs[d].Frames) / kDecoderRate, ref.Seconds, 0.005);
-            EXPECT_NEAR(runs[d].EstimatedSeconds, ref.Seconds, 0.005);
+            EXPECT_NEAR(runs[d].Rendered(), ref.Seconds, 0.005);
+            EXPECT_NEAR(runs[d].estimatedSeconds, ref.Seconds, 0.005);
         }
     }
 }
@@ -224,13 +226,14 @@ TEST(DbmWriter, EightAndSixteenBitSamplesSoundAtTheirLevelPitchAndLoop) {
     std::string error;
     ASSERT_TRUE(ZELT_WriteDbm(m, &image, &error)) << error;
 
-    const DecoderRun runs[] = {RunOpenMpt(image, true), RunXmp(image, true)};
+    const DecodeOptions withSound{.keepSound = true};
+    const Decoded runs[] = {DecodeOpenMpt(image, withSound), DecodeXmp(image, withSound)};
     const char* names[] = {"libopenmpt", "libxmp"};
     const size_t segment = kDecoderRate * 192 / 100;
     for (int d = 0; d < 2; d++) {
         SCOPED_TRACE(names[d]);
-        ASSERT_TRUE(runs[d].Loaded) << runs[d].Error;
-        const std::vector<int16_t>& pcm = runs[d].Left;
+        ASSERT_TRUE(runs[d].loaded) << runs[d].error;
+        const std::vector<int16_t> pcm = runs[d].Channel(0);
         ASSERT_GE(pcm.size(), 3 * segment - kDecoderRate / 10);
         // Windows well inside each segment, after the loop has wrapped several times.
         const size_t a = kDecoderRate / 2, b = segment - kDecoderRate / 4;

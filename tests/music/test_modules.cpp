@@ -12,6 +12,10 @@
 
 namespace {
 
+// The songs as heard at a low rate (8000 Hz, where libopenmpt's whole samples per tick make it
+// run a little fast), mono, and with libopenmpt's own end-of-song fade.
+constexpr DecodeOptions kMusicRun{.rate = 8000, .stereo = false, .asPlayer = false};
+
 struct Show {
     dg::ShowTimeline timeline;
     std::vector<dg::MusicModule> modules;
@@ -43,17 +47,17 @@ std::vector<const dg::MusicModule*> AllModules() {
 TEST(MusicModules, BothDecodersReadTheSameSong) {
     for (const dg::MusicModule* m : AllModules()) {
         SCOPED_TRACE(m->file + " " + std::to_string(m->data.size()) + " bytes");
-        const OpenMptPlay mpt = PlayOpenMpt(m->data);
-        const Structure xmp = PlayXmp(m->data);
+        const Decoded mpt = DecodeOpenMpt(m->data, kMusicRun);
+        const Decoded xmp = DecodeXmp(m->data, kMusicRun);
         ASSERT_TRUE(mpt.loaded);
         ASSERT_TRUE(xmp.loaded);
         EXPECT_EQ(mpt.orderRows, xmp.orderRows);
         EXPECT_EQ(mpt.rows, xmp.rows);
         // libxmp times the tempo effects exactly; libopenmpt counts whole samples per tick at
         // its mixing rate, which runs up to 0.1 % fast at 48000 Hz and more at 8000 Hz.
-        EXPECT_NEAR(xmp.duration, m->length, 0.01);
-        EXPECT_NEAR(mpt.duration, m->length, m->length * 0.001 + 0.01);
-        EXPECT_NEAR(mpt.rendered, m->length, m->length * 0.01);
+        EXPECT_NEAR(xmp.estimatedSeconds, m->length, 0.01);
+        EXPECT_NEAR(mpt.estimatedSeconds, m->length, m->length * 0.001 + 0.01);
+        EXPECT_NEAR(mpt.Rendered(), m->length, m->length * 0.01);
     }
 }
 
@@ -86,7 +90,7 @@ TEST(MusicModules, SoundInEveryScene_NewChordAtEachStart_SilenceAtTheEnd) {
             const dg::ShowTimeline::Song& part = show->timeline.songs[p];
             SCOPED_TRACE(m.file);
             EXPECT_LT(m.data.size(), 400u * 1024) << "samples should be short and looped";
-            const OpenMptPlay play = PlayOpenMpt(m.data);
+            const Decoded play = DecodeOpenMpt(m.data, kMusicRun);
             ASSERT_TRUE(play.loaded);
 
             int error = 0;
@@ -109,7 +113,7 @@ TEST(MusicModules, SoundInEveryScene_NewChordAtEachStart_SilenceAtTheEnd) {
                 EXPECT_EQ(chordNotes, 3) << s.file << ": no new chord where the scene starts";
             }
             openmpt_module_destroy(mod);
-            EXPECT_LT(play.Loudest(play.rendered - 0.3, play.rendered), 0.01) << "no fade at the end";
+            EXPECT_LT(play.Loudest(play.Rendered() - 0.3, play.Rendered()), 0.01) << "no fade at the end";
         }
 }
 
