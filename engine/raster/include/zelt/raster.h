@@ -47,3 +47,10 @@ void ZELT_RenderFace(ZELT_Face* face);
 void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, int32_t columns,
                   uint8_t* destination, uint16_t* const* rowTable, const uint8_t* table,
                   int32_t modulo);
+
+// Worker threads that draw a frame in horizontal bands (ZELT_ClearXView and ZELT_RenderScene).
+// 1 draws on the calling thread alone. Values are held to 1 .. ZELT_MAX_WORKERS. Returns the
+// count now in force.
+constexpr int32_t ZELT_MAX_WORKERS = 16;
+int32_t ZELT_SetRenderWorkers(int32_t workers);
+int32_t ZELT_RenderWorkers();
