@@ -189,7 +189,9 @@ template <bool openBottom, class Span> void WalkRows(Span span) {
     if (!ZELT_Chunky || ZELT_ChunkyWidth <= 0 || ZELT_ChunkyHeight <= 0) return;
     Walk w = LoadWalk();
     const int32_t width = ZELT_ChunkyWidth;
-    const int64_t height = ZELT_ChunkyHeight;
+    // The rows this thread draws: the frame, or its band of a banded frame.
+    const int64_t top = std::max(0, ZELT_BandTop);
+    const int64_t bottom = std::min(ZELT_ChunkyHeight, ZELT_BandBottom);
     for (;;) {
         if (--w.h1 < 0) {
             if (w.section == 0) break;
@@ -199,15 +201,15 @@ template <bool openBottom, class Span> void WalkRows(Span span) {
             --w.section;
             if (openBottom && w.h1 < 0) break;
         }
-        if (w.y < 0) {
-            // Rows above the frame (only for faces that break the on-screen contract): skip
-            // them in one step, within the current section.
-            const auto n = static_cast<uint32_t>(std::min<int64_t>(-w.y, int64_t{w.h1} + 1));
+        if (w.y < top) {
+            // Rows above the band (or above the frame, for faces that break the on-screen
+            // contract): skip them in one step, within the current section.
+            const auto n = static_cast<uint32_t>(std::min<int64_t>(top - w.y, int64_t{w.h1} + 1));
             NextRows(w, n);
             w.h1 -= static_cast<int32_t>(n - 1);
             continue;
         }
-        if (w.y >= height) break; // nothing below can be drawn
+        if (w.y >= bottom) break; // nothing below can be drawn
         span(ZELT_Chunky + w.y * width, width, w);
         NextRows(w, 1);
     }

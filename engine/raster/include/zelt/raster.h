@@ -23,6 +23,7 @@
 #pragma once
 
 #include "zelt/scene.h"
+#include "zelt/workers.h"
 
 #include <cstdint>
 
@@ -48,9 +49,3 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
                   uint8_t* destination, uint16_t* const* rowTable, const uint8_t* table,
                   int32_t modulo);
 
-// Worker threads that draw a frame in horizontal bands (ZELT_ClearXView and ZELT_RenderScene).
-// 1 draws on the calling thread alone. Values are held to 1 .. ZELT_MAX_WORKERS. Returns the
-// count now in force.
-constexpr int32_t ZELT_MAX_WORKERS = 16;
-int32_t ZELT_SetRenderWorkers(int32_t workers);
-int32_t ZELT_RenderWorkers();
