@@ -19,11 +19,13 @@ namespace {
 struct Pool {
     std::mutex lock;
     std::condition_variable wake, finished;
+    // The job's number times 256 plus its part count, published in one word so that a worker
+    // sitting a job out never mixes one job's count with another's number.
     std::atomic<uint64_t> generation{0};
     std::atomic<int32_t> pending{0};
     void (*job)(void*, int32_t, int32_t) = nullptr;
     void* data = nullptr;
-    int32_t parts = 0;
+    int32_t parts = 0; // written by the caller; read by the workers that take part
     std::vector<std::thread> threads; // worker k + 1 is threads[k]
     pid_t owner = 0;                  // the process that started them
 };
@@ -57,7 +59,7 @@ void WorkerLoop(Pool* p, int32_t k) {
             now = p->generation.load();
         }
         seen = now;
-        if (k < p->parts) RunPart(*p, k); // workers beyond this job's parts sit it out
+        if (k < static_cast<int32_t>(now & 0xFF)) RunPart(*p, k); // the others sit it out
     }
 }
 
@@ -129,7 +131,8 @@ void ZELT_RunWorkers(int32_t count, void (*job)(void* data, int32_t k, int32_t n
         p.data = data;
         p.parts = n;
         p.pending.store(helpers, std::memory_order_relaxed);
-        p.generation.fetch_add(1, std::memory_order_release);
+        const uint64_t next = ((p.generation.load(std::memory_order_relaxed) >> 8) + 1) << 8;
+        p.generation.store(next | static_cast<uint64_t>(n), std::memory_order_release);
     }
     p.wake.notify_all();
     // Parts without a thread (threads that could not be started) run here after part 0.

@@ -266,17 +266,28 @@ void ZELT_RenderFace(ZELT_Face* face) {
     const uint32_t rt = face->Owner->RenderFlags;
     const bool piece = RenderingTypeClipped != 0;
     if (InBand()) {
-        // Several threads draw this face at once: its corners are only read, and a textured
-        // face's coordinates go to copies of them.
+        // Several threads draw this face at once, and the one that owns a corner's row may be
+        // marking its sparkle: a face is drawn from copies of the corner fields that set-up and
+        // clipping read, with a textured face's own coordinates. Pieces are this thread's own.
         if (ReachesBand(face, piece)) {
-            if (!piece && (rt & ZELT_RF_TEXTURE)) {
-                ZELT_Vertex corners[3];
+            if (!piece) {
+                ZELT_Vertex corners[3] = {};
                 ZELT_Face copy = *face;
                 for (int i = 0; i < 3; ++i) {
-                    corners[i] = *face->Corner[i];
-                    corners[i].TexU = face->CornerUV[2 * i];
-                    corners[i].TexV = face->CornerUV[2 * i + 1];
-                    copy.Corner[i] = &corners[i];
+                    const ZELT_Vertex& v = *face->Corner[i];
+                    ZELT_Vertex& c = corners[i];
+                    c.ViewX = v.ViewX;
+                    c.ViewY = v.ViewY;
+                    c.ViewZ = v.ViewZ;
+                    c.ScreenX = v.ScreenX;
+                    c.ScreenY = v.ScreenY;
+                    c.EnvU = v.EnvU;
+                    c.EnvV = v.EnvV;
+                    c.Outcode = v.Outcode;
+                    const bool textured = (rt & ZELT_RF_TEXTURE) != 0;
+                    c.TexU = textured ? face->CornerUV[2 * i] : v.TexU;
+                    c.TexV = textured ? face->CornerUV[2 * i + 1] : v.TexV;
+                    copy.Corner[i] = &c;
                 }
                 Dispatch(&copy, rt, piece);
             } else {
