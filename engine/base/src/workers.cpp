@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +34,16 @@ struct Pool {
 Pool* g_pool = nullptr;
 int32_t g_workers = 0; // 0 until first asked
 
+// About 100 microseconds of polling.
+constexpr int kSpins = 4000;
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+
 void RunPart(Pool& p, int32_t k) {
     p.job(p.data, k, p.parts);
     if (p.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -46,11 +55,10 @@ void RunPart(Pool& p, int32_t k) {
 void WorkerLoop(Pool* p, int32_t k) {
     uint64_t seen = 0;
     for (;;) {
-        // Spin for half a millisecond (a frame's next job usually follows soon), then sleep.
+        // Spin for a moment (the jobs of one frame follow each other closely), then sleep.
         uint64_t now = p->generation.load(std::memory_order_acquire);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-        while (now == seen && std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
+        for (int spin = 0; now == seen && spin < kSpins; ++spin) {
+            Pause();
             now = p->generation.load(std::memory_order_acquire);
         }
         if (now == seen) {

@@ -76,6 +76,7 @@ inline Packed StepBy(Packed p, Packed d, uint32_t n) {
 
 struct Background {
     const uint16_t* origin;
+    const uint8_t* pens; // the map's pens from its centre (zelt/texture.h), or null
     Packed pixelStep, rowStep, first;
     ZELT_XView* view;
 };
@@ -87,13 +88,16 @@ void BackgroundBand(void* data, int32_t k, int32_t n) {
     const uint32_t width = b.view->Width;
     Packed row = StepBy(b.first, b.rowStep, static_cast<uint32_t>(top));
     uint8_t* out = b.view->ChunkyBuffer + static_cast<size_t>(top) * width;
+    // A step adds lo with its carry into hi: one 64-bit addition of hi:lo.
+    const uint64_t d = uint64_t{b.pixelStep.hi} << 32 | b.pixelStep.lo;
+    const uint8_t* pens = b.pens;
     for (int32_t y = top; y < bottom; ++y) {
-        Packed p = row;
+        uint64_t p = uint64_t{row.hi} << 32 | row.lo;
         for (uint32_t x = 0; x < width; ++x) {
             // Row = bits 8..15 of u, column = bits 8..15 of v, as one signed 16-bit index.
-            const auto i = static_cast<int16_t>((p.lo & 0xFF00u) | (p.hi & 0xFFu));
-            out[x] = static_cast<uint8_t>(b.origin[i] >> 8);
-            Step(p, b.pixelStep);
+            const auto i = static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
+            out[x] = pens ? pens[i] : static_cast<uint8_t>(b.origin[i] >> 8);
+            p += d;
         }
         out += width;
         Step(row, b.rowStep);
@@ -167,7 +171,8 @@ void ZELT_RenderEnvBackgroundA(int32_t uStart, int32_t vStart, int32_t dudx, int
                                int32_t dudy, int32_t dvdy, const ZELT_Scene* scene,
                                ZELT_XView* view) {
     if (!scene || !HasPixels(view) || !IsBackgroundMap(scene->BackMap)) return;
-    Background b{scene->BackMap->Origin, Pack(dudx, dvdx), Pack(dudy, dvdy), Pack(uStart, vStart),
-                 view};
+    const ZELT_Map* map = scene->BackMap;
+    Background b{map->Origin, map->Pens ? map->Pens + 0x8000 : nullptr, Pack(dudx, dvdx),
+                 Pack(dudy, dvdy), Pack(uStart, vStart), view};
     ZELT_RunWorkers(BandCount(view->Height), BackgroundBand, &b);
 }
