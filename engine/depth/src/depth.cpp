@@ -28,6 +28,8 @@ void ZELT_FreeDeepBuffer(ZELT_Scene* scene) {
     scene->DeepBuffer = nullptr;
     scene->FlareBuffer = nullptr;
     scene->DeepOrder = nullptr;
+    ZELT_FreeVec(scene->BandScratch);
+    scene->BandScratch = nullptr;
     scene->DeepCapacity = 0;
     scene->FlareCapacity = 0;
     scene->DeepCount = 0;

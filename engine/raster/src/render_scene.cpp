@@ -259,10 +259,6 @@ struct Banded {
     int32_t flares; // entries in the merged list
 };
 
-// Each worker's flare list, kept from frame to frame and grown when a scene needs more.
-Found* g_found[ZELT_MAX_WORKERS];
-int32_t g_foundCapacity[ZELT_MAX_WORKERS];
-
 void EnterBand(int32_t k, int32_t n, int32_t height) {
     ZELT_BandRows(k, n, height, &ZELT_BandTop, &ZELT_BandBottom);
 }
@@ -289,26 +285,36 @@ void BandFlares(void* data, int32_t k, int32_t n) {
     LeaveBand();
 }
 
-// False when a worker's flare list cannot be had (the frame is then drawn by one thread).
-bool FoundLists(int32_t n, int32_t capacity) {
-    for (int32_t k = 0; k < n; ++k) {
-        if (g_foundCapacity[k] >= capacity && g_found[k]) continue;
-        ZELT_FreeVec(g_found[k]);
-        g_found[k] = static_cast<Found*>(
-            ZELT_AllocVec(static_cast<size_t>(capacity > 0 ? capacity : 1) * sizeof(Found), 0));
-        g_foundCapacity[k] = g_found[k] ? capacity : 0;
-        if (!g_found[k]) return false;
+// The workers' flare lists, kept with the scene from frame to frame (ZELT_FreeDeepBuffer
+// releases them): a header of the list count and length, then the lists. Null when they cannot
+// be had (the frame is then drawn by one thread).
+struct ScratchHead {
+    int32_t lists, capacity;
+    int64_t pad; // the lists start 16 bytes in
+};
+
+Found* FoundLists(ZELT_Scene* scene, int32_t n, int32_t capacity) {
+    auto* head = static_cast<ScratchHead*>(scene->BandScratch);
+    if (!head || head->lists < n || head->capacity != capacity) {
+        ZELT_FreeVec(scene->BandScratch);
+        const size_t entries = static_cast<size_t>(n) * static_cast<size_t>(capacity > 0 ? capacity : 1);
+        head = static_cast<ScratchHead*>(
+            ZELT_AllocVec(sizeof(ScratchHead) + entries * sizeof(Found), 0));
+        scene->BandScratch = head;
+        if (!head) return nullptr;
+        head->lists = n;
+        head->capacity = capacity;
     }
-    return true;
+    return reinterpret_cast<Found*>(head + 1);
 }
 
-void RenderBanded(ZELT_Scene* scene, int32_t faces, int32_t capacity, int32_t n) {
+void RenderBanded(ZELT_Scene* scene, Found* lists, int32_t faces, int32_t capacity, int32_t n) {
     Banded b{};
     b.scene = scene;
     b.faces = faces;
     b.capacity = capacity;
     b.height = ZELT_ChunkyHeight;
-    for (int32_t k = 0; k < n; ++k) b.found[k] = g_found[k];
+    for (int32_t k = 0; k < n; ++k) b.found[k] = lists + static_cast<size_t>(k) * capacity;
     ZELT_RunWorkers(n, BandFaces, &b);
 
     // Merge by the order of a single-threaded frame; a list that would overflow keeps what a
@@ -344,8 +350,12 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
 
     // Bands of at least 8 rows; a frame too small for two draws on this thread.
     const int32_t n = std::min(ZELT_RenderWorkers(), ZELT_ChunkyHeight / 8);
-    if (n > 1 && ZELT_Chunky && !InBand() && FoundLists(n, capacity)) {
-        RenderBanded(scene, faces, capacity, n);
+    // Only buffers that ZELT_AllocDeepBuffer made (which ZELT_FreeDeepBuffer releases with the
+    // workers' lists) are drawn banded.
+    const bool banded = n > 1 && ZELT_Chunky && !InBand() && scene->DeepOrder;
+    Found* lists = banded ? FoundLists(scene, n, capacity) : nullptr;
+    if (lists) {
+        RenderBanded(scene, lists, faces, capacity, n);
         return;
     }
 

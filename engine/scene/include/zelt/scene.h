@@ -192,6 +192,7 @@ struct ZELT_Scene {
     ZELT_DeepEntry* FlareBuffer; // owned, FlareCapacity + 2 entries
     uint32_t SceneFlags;
     int64_t* DeepOrder; // the sort's scratch, DeepCapacity + 2 words in DeepBuffer's block, or null
+    void* BandScratch;  // owned: the banded renderer's flare lists, released with the deep buffer
 };
 
 // Pens nearest to pure red and to white in the palette of the last scene loaded.
