@@ -334,3 +334,52 @@ TEST(DeepSort, LargeInputsAreOrderedPermutations) {
         for (int i = 0; i < n; ++i) EXPECT_EQ(seen[i], i);
     }
 }
+
+// The sort against the exchanging Shell sort it must reproduce, entry for entry, over random
+// keys drawn from few values (many equal keys), in a buffer sized by ZELT_AllocDeepBuffer (which
+// carries the sort's scratch) and in one the caller made.
+TEST(DeepSort, MatchesTheExchangingShellSortOnManyEqualKeys) {
+    auto reference = [](std::vector<ZELT_DeepEntry> d) {
+        const int32_t n = static_cast<int32_t>(d.size());
+        for (int32_t gap = n >> 1; gap > 0; gap >>= 1)
+            for (int32_t i = gap; i < n; ++i)
+                for (int32_t j = i; j >= gap && d[j - gap].Key <= d[j].Key; j -= gap)
+                    std::swap(d[j - gap], d[j]);
+        return d;
+    };
+    std::mt19937 rng(23);
+    for (int n : {2, 5, 64, 1000, 10012}) {
+        for (int values : {2, 40, 65536}) {
+            SCOPED_TRACE(testing::Message() << n << " entries, " << values << " key values");
+            std::vector<ZELT_Face> faces(static_cast<size_t>(n));
+            ZELT_Entity obj{};
+            obj.Type = ZELT_OBJECT;
+            obj.FaceCount = static_cast<uint32_t>(n);
+            obj.Faces = faces.data();
+            ZELT_Scene scene{};
+            scene.FirstEntity = &obj;
+            ASSERT_EQ(ZELT_AllocDeepBuffer(&scene), 1);
+            ASSERT_NE(scene.DeepOrder, nullptr);
+            std::vector<ZELT_DeepEntry> input(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                input[i] = {ZELT_DE_FACE,
+                            static_cast<int16_t>(static_cast<int>(rng() % values) - values / 2),
+                            &faces[static_cast<size_t>(i)]};
+            const std::vector<ZELT_DeepEntry> want = reference(input);
+
+            std::copy(input.begin(), input.end(), scene.DeepBuffer);
+            scene.DeepCount = n;
+            ZELT_SortDeepBuffer(&scene);
+            std::vector<ZELT_DeepEntry> own = input;
+            ZELT_Scene bare{};
+            bare.DeepBuffer = own.data();
+            bare.DeepCapacity = bare.DeepCount = n;
+            ZELT_SortDeepBuffer(&bare);
+            for (int i = 0; i < n; ++i) {
+                ASSERT_EQ(scene.DeepBuffer[i].Item, want[i].Item) << "allocated, at " << i;
+                ASSERT_EQ(own[i].Item, want[i].Item) << "caller's buffer, at " << i;
+            }
+            ZELT_FreeDeepBuffer(&scene);
+        }
+    }
+}

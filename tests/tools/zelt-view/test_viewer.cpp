@@ -175,6 +175,8 @@ TEST_F(Viewer, BadCommandLinesAreRefusedWithAHint) {
         {"-o", "frame%s.png", s, p},
         {"-t", "1", "-seq", "0:1:1", s, p},
         {"-far", "1", s, p},
+        {"-workers", "0", s, p},
+        {"-workers", "17", s, p},
         {"-morph", "0", s, p},
         {"-sheet", "x.png", s},
         {"-bogus", s, p},
@@ -414,10 +416,13 @@ TEST(ViewerOptions, TimesAndSettings) {
     EXPECT_EQ(cl.render.width, 320u);
     EXPECT_EQ(cl.render.farPlane, 64000);
 
+    EXPECT_EQ(cl.workers, 0);
+
     ASSERT_TRUE(zview::ParseCommandLine({"-t", "0,1.5,3", "-w", "640", "-wire", "-far", "1000",
-                                         "-C", "shows/x", "s.zelt", "p.palette"},
+                                         "-C", "shows/x", "-workers", "3", "s.zelt", "p.palette"},
                                         &cl, &error))
         << error;
+    EXPECT_EQ(cl.workers, 3);
     EXPECT_EQ(zview::FrameTimes(cl), (std::vector<uint32_t>{0, 1064069, 2128137}));
     EXPECT_EQ(cl.render.width, 640u);
     EXPECT_TRUE(cl.render.wire);
