@@ -1,10 +1,15 @@
-# What `cmake --install build --prefix DIR` puts where: the programs and tools in DIR/bin, each
+# What `cmake --install build --prefix DIR` puts where: the programs and tools in DIR/bin (the
+# video encoders' module in DIR/lib/zelt), each
 # show's generated data with a default .preferences in DIR/share/zelt/<show> (where an installed
 # show looks when neither the current folder nor its own has a Data/ folder), man pages, and a
 # desktop entry with its icon (made by the data generator) for each show.
 set(ZELT_SHOWS_OUT ${CMAKE_BINARY_DIR}/shows)
 
 install(TARGETS karvelle tolmenn zelt-view zelt-prefs zelt-datagen xpkpack RUNTIME DESTINATION bin)
+# The video encoders, a module the programs load when they first record (where they look for it).
+if(TARGET zelt_capture_encoders)
+  install(TARGETS zelt_capture_encoders LIBRARY DESTINATION lib/zelt)
+endif()
 install(FILES doc/man/zelt-view.1 doc/man/zelt-prefs.1 DESTINATION share/man/man1)
 
 # The preferences every installed show starts with: a PAL window, music on (the build folder's
