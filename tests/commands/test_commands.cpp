@@ -212,6 +212,9 @@ TEST(Install, IntoATemporaryPrefixPlaysFromAnyFolder) {
           "share/man/man1/karvelle.1", "share/man/man1/zelt-view.1", "share/man/man1/zelt-prefs.1",
           "share/applications/tolmenn.desktop", "share/icons/hicolor/128x128/apps/karvelle.png"})
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
+#ifdef ZELT_CAPTURE_ENCODERS
+    EXPECT_TRUE(fs::exists(prefix + "/lib/zelt/libzelt-capture.so"));
+#endif
     const std::vector<uint8_t> desktop = ReadBytes(prefix + "/share/applications/karvelle.desktop");
     EXPECT_NE(std::string(desktop.begin(), desktop.end()).find("\nExec=" + prefix + "/bin/karvelle\n"),
               std::string::npos);
