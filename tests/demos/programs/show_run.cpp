@@ -74,6 +74,7 @@ ShowRun RunProgram(const std::string& program, const std::string& dir, const Run
     fcntl(err[0], F_SETFL, O_NONBLOCK);
     const auto start = std::chrono::steady_clock::now();
     bool termSent = false;
+    double seenAt = -1; // when termOn was first seen
     int wstatus = 0;
     for (;;) {
         Drain(out[0], &run.out);
@@ -81,7 +82,13 @@ ShowRun RunProgram(const std::string& program, const std::string& dir, const Run
         if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (termAfter > 0 && !termSent && elapsed >= termAfter) {
+        if (!spec.termOn.empty() && seenAt < 0 &&
+            (run.out.find(spec.termOn) != std::string::npos ||
+             run.err.find(spec.termOn) != std::string::npos))
+            seenAt = elapsed;
+        const bool due = spec.termOn.empty() ? termAfter > 0 && elapsed >= termAfter
+                                             : seenAt >= 0 && elapsed - seenAt >= termAfter;
+        if (due && !termSent) {
             kill(pid, SIGTERM);
             termSent = true;
         }

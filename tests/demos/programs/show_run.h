@@ -19,7 +19,8 @@ struct ShowRun {
 struct RunSpec {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, const char*>> env;
-    double termAfter = 0; // > 0: SIGTERM that many seconds after the start
+    double termAfter = 0; // > 0: SIGTERM that many seconds after the start, or after termOn
+    std::string termOn;   // not empty: SIGTERM (termAfter seconds) after either output holds it
     double timeout = 120; // then SIGKILL
 };
 

@@ -180,7 +180,8 @@ TEST(CommandLine, RecordingTellsItsFileAndProgress) {
     if (dir.empty()) GTEST_SKIP() << "no generated data";
     RunSpec spec;
     spec.args = {"--record", "clip.mkv", "--no-music"};
-    spec.termAfter = 1.5;
+    spec.termOn = "Recording to "; // a second of it
+    spec.termAfter = 1;
     const ShowRun run = RunProgram(KARVELLE_PATH, dir, spec);
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.status, 0) << run.out << run.err;

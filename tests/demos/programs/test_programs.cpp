@@ -228,9 +228,14 @@ TEST_P(DamagedFile, IsNamedWithItsFault) {
             ReplaceFile(path, bytes);
         }
         const bool module = std::string(k.kind) == "module";
-        // A module that does not play leaves the show playing: it is stopped after a moment.
+        // A module that does not play leaves the show playing: it is stopped once it has said so
+        // (a cut module that still plays is stopped after a moment).
         RunSpec spec;
-        if (module && d != Damage::Folder) spec.termAfter = 1.0;
+        if (module && d == Damage::Half) {
+            spec.termAfter = 2;
+        } else if (module && d != Damage::Folder) {
+            spec.termOn = std::string(k.file) + ": cannot play music module: ";
+        }
         const ShowRun run = RunProgram(PathOf(k.program), dir, spec);
         ASSERT_TRUE(run.exited) << "signal " << run.signal;
         EXPECT_EQ(run.err.find(Leaked), std::string::npos) << run.err;
