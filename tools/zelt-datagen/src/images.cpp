@@ -93,24 +93,95 @@ Image MetalTexture(uint32_t seed, const PenOf& pen) {
 }
 
 Image CheckerTexture(int cells, const PenOf& a, const PenOf& b) {
+    // Tiles with a worn surface: fine grain and blotches over a light falling across each tile.
     Image img(256, 256);
     const int size = 256 / cells;
+    const uint32_t seed = 4100u + uint32_t(cells);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             bool odd = ((x / size) + (y / size)) & 1;
-            float shade = 0.7f + 0.3f * float((x % size) + (y % size)) / float(2 * size);
-            img.at(x, y) = odd ? a(shade) : b(shade);
+            const float wear = Fractal(seed, x / 16.0f, y / 16.0f, 16, 5);
+            float shade = 0.45f + 0.35f * wear + 0.2f * float((x % size) + (y % size)) / float(2 * size);
+            const int ex = std::min(x % size, size - 1 - x % size), ey = std::min(y % size, size - 1 - y % size);
+            if (std::min(ex, ey) == 0) shade *= 0.7f; // the joint between tiles
+            img.at(x, y) = odd ? a(Clamp01(shade)) : b(Clamp01(shade));
         }
     return img;
 }
 
 Image GradientTexture(const PenOf& pen, bool vertical) {
+    // A gradient that tiles (up and down again), with soft clouds drifting across it.
     Image img(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             int t = vertical ? y : x;
             float v = t < 128 ? float(t) / 127.0f : float(255 - t) / 127.0f; // tiles
-            img.at(x, y) = pen(v);
+            const float cloud = Fractal(977, x / 32.0f, y / 32.0f, 8, 5);
+            img.at(x, y) = pen(Clamp01(0.85f * v + 0.3f * (cloud - 0.35f)));
+        }
+    return img;
+}
+
+Image BrickTexture(uint32_t seed, const PenOf& brick, const PenOf& mortar) {
+    // Courses of bricks, every other one offset by half a brick; each brick has its own shade.
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int row = y / 16, bx = (x + (row & 1) * 16) & 255, col = bx / 32;
+            const int ex = bx % 32, ey = y % 16;
+            const float grain = Fractal(seed, x / 8.0f, y / 8.0f, 32, 4);
+            if (ex < 2 || ey < 2) {
+                img.at(x, y) = mortar(Clamp01(0.3f + 0.5f * grain));
+                continue;
+            }
+            const float own = float(Hash(seed, col, row) >> 8) * (1.0f / 16777216.0f);
+            const float edge = std::min({ex - 2, 31 - ex, ey - 2, 15 - ey}) < 1 ? 0.8f : 1.0f;
+            img.at(x, y) = brick(Clamp01((0.3f + 0.3f * own + 0.4f * grain) * edge));
+        }
+    return img;
+}
+
+Image RockTexture(uint32_t seed, const PenOf& pen) {
+    // Ridged noise: cracks and ledges of stone.
+    return Texture(
+        [&](int x, int y) {
+            float r = 0, amp = 0.5f, norm = 0, fx = x / 64.0f, fy = y / 64.0f;
+            int period = 4;
+            for (int o = 0; o < 5; ++o) {
+                const float n = 1.0f - std::fabs(2.0f * TileNoise(seed + uint32_t(o), fx, fy, period) - 1.0f);
+                r += amp * n * n;
+                norm += amp;
+                fx *= 2, fy *= 2, period *= 2, amp *= 0.5f;
+            }
+            return 0.15f + 0.85f * r / norm;
+        },
+        pen);
+}
+
+Image ScalesTexture(uint32_t seed, const PenOf& pen) {
+    // Overlapping round scales in rows, each darker towards its lower rim.
+    return Texture(
+        [&](int x, int y) {
+            const int row = y / 16;
+            const float cx = float((x + (row & 1) * 8) % 16) - 8.0f, cy = float(y % 16);
+            const float d = std::sqrt(cx * cx + cy * cy) / 16.0f;
+            const float grain = Fractal(seed, x / 16.0f, y / 16.0f, 16, 3);
+            return (d < 1.0f ? 0.9f - 0.6f * d : 0.25f) * (0.75f + 0.35f * grain);
+        },
+        pen);
+}
+
+Image StarfieldTexture(uint32_t seed, const PenOf& pen) {
+    // Clouds of gas and dust with stars strewn over them, for environment backgrounds.
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float gas = Fractal(seed, x / 64.0f, y / 64.0f, 4, 6);
+            const float dust = Fractal(seed + 9, x / 32.0f, y / 32.0f, 8, 4);
+            float v = 0.05f + 0.7f * std::pow(Clamp01(gas * 1.4f - 0.2f), 2.0f) * (1.2f - 0.6f * dust);
+            const uint32_t h = Hash(seed + 3, x, y);
+            if ((h & 255u) < 3u) v = 0.7f + 0.3f * float((h >> 8) & 255u) / 255.0f;
+            img.at(x, y) = pen(Clamp01(v));
         }
     return img;
 }
@@ -132,9 +203,12 @@ Image ChromeEnv(const PenOf& pen) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             float fy = float(y) / 255.0f;
-            // Sky above a dark horizon, a bright rim, ground below: a classic chrome look.
-            float v = fy < 0.5f ? 0.55f + 0.45f * (0.5f - fy) * 2.0f : 0.15f + 0.4f * (fy - 0.5f) * 2.0f;
-            if (std::fabs(fy - 0.5f) < 0.02f) v = 1.0f;
+            // Sky with clouds above a dark horizon, a bright rim, textured ground below: a
+            // classic chrome look.
+            const float cloud = Fractal(313, x / 32.0f, y / 16.0f, 8, 4);
+            float v = fy < 0.5f ? 0.5f + 0.4f * (0.5f - fy) * 2.0f + 0.25f * (cloud - 0.5f)
+                                : 0.12f + 0.35f * (fy - 0.5f) * 2.0f + 0.2f * (cloud - 0.5f);
+            v += 0.5f * std::exp(-std::fabs(fy - 0.5f) * 60.0f);
             float dx = (float(x) - 128.0f) / 128.0f;
             v *= 1.0f - 0.25f * dx * dx;
             img.at(x, y) = pen(Clamp01(v));
