@@ -1,7 +1,9 @@
-// Opening and closing the display layer: the fixed palettes, the timer, the choice of path.
+// Opening and closing the display layer: the fixed palettes, the presentation and its capture,
+// the timer, the choice of path.
 #include <cstdio>
 
 #include "display_private.h"
+#include "zelt/plat_capture.h"
 #include "zelt/timer.h"
 
 uint32_t DisplayID = 0;
@@ -35,8 +37,11 @@ int32_t ZELT_InitGFX() {
     FillFlat(RedPalette, 0xFF000000u, 0, 0);
     FillFlat(BluePalette, 0, 0, 0xFF000000u);
 
-    // The mode's presentation decides the clock, so it is chosen before the timer starts.
+    // The mode's presentation decides the clock, so it is chosen before the timer starts. The
+    // record and share presentations write the show to a file from its first frame on (a
+    // capture that cannot start has said why; the show plays on without it).
     PlatVideo_Init(DisplayID);
+    if (PlatCapture_ShowFormat(DisplayID)) (void)PlatCapture_BeginShow(DisplayID);
     if (!InitTimer()) {
         std::printf("cannot init timer\n");
         return 0;
@@ -59,5 +64,6 @@ void ZELT_CloseGFX() {
     if (CyberGfxBase) PlatCloseCyberGfx(CyberGfxBase);
     CyberGfxBase = nullptr;
     RemoveTimer();
+    PlatCapture_EndShow();
     PlatVideo_Shutdown();
 }

@@ -1,9 +1,11 @@
-// A show captured by the record and share presentations: screens drawn and shown frame by
-// frame on the virtual clock, music started, waited for and stopped through the programs' music
-// calls; the file named after the program holds every presented image and the music in
-// lock-step with them, silence before and after.
+// A show captured by the record and share presentations: the display layer opened on such a
+// mode, screens drawn and shown frame by frame on the virtual clock, music started, waited for
+// and stopped through the programs' music calls; the file named after the program holds every
+// presented image and the music in lock-step with them, silence before and after (also once the
+// music player has closed and renders nothing).
 #include "modules.h"
 #include "reference.h"
+#include "zelt/display.h"
 #include "zelt/music.h"
 #include "zelt/plat_capture.h"
 #include "zelt/plat_clock.h"
@@ -102,7 +104,8 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     std::remove(name);
 
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(PlatVideo_Init(mode));
+    DisplayID = mode;
+    ASSERT_EQ(ZELT_InitGFX(), 1);
     ASSERT_TRUE(PlatClock_IsVirtual());
     const std::vector<uint32_t> start = Colours(0);
     PlatTagItem tags[] = {{PLAT_SA_DisplayID, mode},
@@ -115,7 +118,7 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     ASSERT_NE(player, nullptr);
 
     // 5 silent frames, the music until it reaches 0/2 (row 2 is heard from 0.24 s on), then the
-    // music stopped and 3 more frames.
+    // music stopped, 3 more frames, the player closed and 2 frames more.
     uint32_t k = 0;
     for (; k < 5; k++) PassFrame(screen, k);
     const std::vector<uint8_t> module = Image(JumpingModule());
@@ -136,8 +139,9 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     ZELT_StopMusic(player);
     for (uint32_t i = 0; i < 3; i++, k++) PassFrame(screen, k);
     ZELT_CloseMusicPlayer(player);
+    for (uint32_t i = 0; i < 2; i++, k++) PassFrame(screen, k);
     CloseScreen(screen);
-    PlatVideo_Shutdown();
+    ZELT_CloseGFX();
     const std::string printed = testing::internal::GetCapturedStdout();
 
     const size_t frames = shown_.size();
@@ -192,13 +196,14 @@ TEST_F(ShowCapture, SharePresentationNamesItsFile) {
     if (Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
     const uint32_t mode = PlatMakeModeID(PLAT_PRESENT_SHARE, PLAT_FAMILY_PAL, 0); // 320x256, 50 Hz
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(PlatVideo_Init(mode));
+    DisplayID = mode;
+    ASSERT_EQ(ZELT_InitGFX(), 1);
     PlatTagItem tags[] = {{PLAT_SA_DisplayID, mode}, {PLAT_SA_Depth, 8}, {PLAT_TAG_DONE, 0}};
     PlatScreen* screen = OpenScreenTagList(tags);
     ASSERT_NE(screen, nullptr);
     Delay(10); // 10 frames at 50 Hz
     CloseScreen(screen);
-    PlatVideo_Shutdown();
+    ZELT_CloseGFX();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Capture written to test_capture.mp4 (10 frames, 0.20 s)\n");
     const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,width,height "
                                     "-of default=noprint_wrappers=1 test_capture.mp4");

@@ -638,6 +638,32 @@ TEST_F(SceneFile, EveryFailingAllocationLeavesNothingBehind) {
     EXPECT_GT(failures, 50);
 }
 
+// The depth buffers are the load's last two allocations: when either cannot be made the load
+// fails like any other shortage, rather than hand out a scene that cannot be drawn.
+TEST_F(SceneFile, DepthBuffersThatCannotBeMadeFailTheLoad) {
+    Palette pal;
+    MapServer maps;
+    const Bytes image = FullScene();
+    const uint64_t before = ZELT_AllocLiveBlocks();
+    const uint64_t callsBefore = ZELT_AllocCalls();
+    ZELT_Scene* whole = Load(image, &maps.hook, pal.pal, nullptr);
+    const auto calls = static_cast<uint32_t>(ZELT_AllocCalls() - callsBefore);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(whole->DeepBuffer, nullptr);
+    ASSERT_NE(whole->FlareBuffer, nullptr);
+    ZELT_FreeScene(whole);
+    for (uint32_t n : {calls - 1, calls}) {
+        int32_t status = 1;
+        ZELT_AllocFailAfter(n);
+        ZELT_Scene* s = Load(image, &maps.hook, pal.pal, &status);
+        ZELT_AllocFailAfter(0);
+        EXPECT_EQ(s, nullptr) << "allocation " << n << " of " << calls;
+        EXPECT_EQ(status, -1);
+        ZELT_FreeScene(s);
+        EXPECT_EQ(ZELT_AllocLiveBlocks(), before);
+    }
+}
+
 TEST_F(SceneFile, IsZELTReadsOnlyTheHeader) {
     Bytes image = File().done();
     int32_t status = 1;

@@ -35,7 +35,8 @@ uint64_t PlatCapture_FrameCount(const PlatCapture*) { return 0; }
 
 bool PlatCapture_Close(PlatCapture*) { return false; }
 
-bool PlatCapture_BeginShow(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) { return Unavailable(); }
+// Only a mode that writes a file says that it cannot.
+bool PlatCapture_BeginShow(uint32_t modeID) { return PlatCapture_ShowFormat(modeID) ? Unavailable() : false; }
 
 void PlatCapture_EndShow() {}
 

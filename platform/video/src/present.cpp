@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "video_private.h"
-#include "zelt/plat_capture.h"
 
 namespace {
 
@@ -225,17 +224,11 @@ bool PlatVideo_Init(uint32_t id) {
     p.quit = false;
     p.image = PlatFrameImage{0, PLAT_INVALID_ID, 0, 0, 4, 3, nullptr, p.palette};
     PlatClock_Reset(!OnScreen(p.presentation), mode ? mode->Rate : 50);
-    // The record and share presentations write the show to a file from its first frame on.
-    if (mode && (p.presentation == PLAT_PRESENT_RECORD || p.presentation == PLAT_PRESENT_SHARE)) {
-        PlatCapture_BeginShow(p.presentation == PLAT_PRESENT_RECORD ? PLAT_CAPTURE_EXACT : PLAT_CAPTURE_SHARE,
-                              mode->Width, mode->Height, mode->AspectW, mode->AspectH, mode->Rate);
-    }
     return mode != nullptr;
 }
 
 void PlatVideo_Shutdown() {
     Presenter& p = P();
-    PlatCapture_EndShow();
     plat::PresenterCloseWindow();
     if (p.sdl_video) {
         SDL_EnableScreenSaver();

@@ -310,7 +310,9 @@ uint64_t AvailMem(uint32_t attributes);
 
 // Chooses the presentation and the clock for a show in mode `id` (its presentation; its family's
 // frame rate) and resets the clocks. An unknown mode gets the window presentation at 50 Hz.
-// Returns false when the mode is unknown.
+// Returns false when the mode is unknown. The record and share presentations run like the
+// capture one here; their file is written by the capture service, which the display layer
+// starts and finishes.
 bool PlatVideo_Init(uint32_t id);
 // Closes the presenter's window; the screens must be closed.
 void PlatVideo_Shutdown();
