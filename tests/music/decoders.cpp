@@ -44,6 +44,10 @@ OpenMptPlay PlayOpenMpt(const std::vector<uint8_t>& image) {
     uint64_t frames = 0;
     double sum = 0;
     int inLevel = 0;
+    // One-pole low-pass filters at 250 Hz and 1500 Hz split the sound into three bands.
+    const double kLow = 1 - std::exp(-2 * M_PI * 250.0 / kRate), kMid = 1 - std::exp(-2 * M_PI * 1500.0 / kRate);
+    double low = 0, mid = 0;
+    std::array<double, 3> band{};
     Position last{-1, -1};
     for (;;) {
         const Position now{openmpt_module_get_current_order(mod), openmpt_module_get_current_row(mod)};
@@ -57,8 +61,16 @@ OpenMptPlay PlayOpenMpt(const std::vector<uint8_t>& image) {
         for (size_t i = 0; i < n; ++i) {
             const double v = buf[i] / 32768.0;
             sum += v * v;
+            low += kLow * (v - low);
+            mid += kMid * (v - mid);
+            band[0] += low * low;
+            band[1] += (mid - low) * (mid - low);
+            band[2] += (v - mid) * (v - mid);
             if (++inLevel == kRate / 10) {
                 play.level.push_back(std::sqrt(sum / inLevel));
+                for (double& b : band) b /= inLevel;
+                play.bands.push_back(band);
+                band = {};
                 sum = 0;
                 inLevel = 0;
             }

@@ -1,6 +1,7 @@
 // The modules as two outside decoders play them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -24,6 +25,9 @@ struct OpenMptPlay : Structure {
     std::map<Position, double> firstReached; // seconds
     double rendered = 0;                     // seconds rendered until the song ended
     std::vector<double> level;               // RMS of each 0.1 s, full scale 1
+    // Mean power of each 0.1 s in three bands: below 250 Hz, 250 to 1500 Hz, above 1500 Hz
+    // (one-pole filters), full scale 1.
+    std::vector<std::array<double, 3>> bands;
     // Seconds at which playback first reached (order, row) or anything after it; -1 never.
     double Reached(int order, int row) const;
     // The loudest tenth of a second in [from, to).

@@ -114,3 +114,40 @@ TEST(MusicModules, SoundInEveryScene_NewChordAtEachStart_SilenceAtTheEnd) {
 }
 
 } // namespace
+
+// A listener hears a new section where every scene starts: the two seconds after the start of
+// its section (when libopenmpt reaches it) sound different from the two seconds before, by at
+// least 3 dB in the whole sound or in one of three bands. The scenes are the generated ones.
+TEST(MusicModules, EverySceneStartIsHeardAsANewSection) {
+    for (const bool karvelle : {true, false}) {
+        dg::Output scenes;
+        karvelle ? dg::BuildKarvelle(scenes) : dg::BuildTolmenn(scenes);
+        const dg::ShowTimeline tl = karvelle ? dg::KarvelleTimeline(scenes) : dg::TolmennTimeline(scenes);
+        const std::vector<dg::MusicModule> modules = karvelle ? dg::KarvelleMusic(tl) : dg::TolmennMusic(tl);
+        for (size_t p = 0; p < modules.size(); ++p) {
+            const dg::MusicModule& m = modules[p];
+            const OpenMptPlay play = PlayOpenMpt(m.data);
+            ASSERT_TRUE(play.loaded);
+            // Mean power of the whole and of each band over [from, to) seconds.
+            const auto power = [&](double from, double to) {
+                std::array<double, 4> sum{};
+                int n = 0;
+                for (long i = std::max(0L, std::lround(from * 10)); i < std::lround(to * 10) && size_t(i) < play.bands.size(); ++i, ++n)
+                    for (int b = 0; b < 3; ++b) sum[size_t(b)] += play.bands[size_t(i)][size_t(b)], sum[3] += play.bands[size_t(i)][size_t(b)];
+                for (double& s : sum) s = std::max(1e-9, n ? s / n : 0.0);
+                return sum;
+            };
+            for (size_t i = 0; i < m.sceneStarts.size(); ++i) {
+                const std::string& file = tl.songs[p].scenes[i].file;
+                SCOPED_TRACE(m.file + ": " + file);
+                const double at = play.Reached(m.sceneStarts[i].order, m.sceneStarts[i].row);
+                ASSERT_GE(at, 0);
+                const std::array<double, 4> before = power(at - 2, at), after = power(at, at + 2);
+                double change = 0;
+                for (size_t b = 0; b < 4; ++b) change = std::max(change, std::fabs(10 * std::log10(after[b] / before[b])));
+                std::printf("%s %-24s at %7.2f s: %5.1f dB\n", m.file.c_str(), file.c_str(), at, change);
+                EXPECT_GE(change, 3.0) << "at " << at << " s";
+            }
+        }
+    }
+}
