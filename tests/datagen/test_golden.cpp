@@ -28,7 +28,7 @@ const Golden kGolden[] = {
     {dg::Show::Karvelle, "Data/IntroScene.zelt", "Data/Ombra.palette",   8.0, 64000, 0x4b09ac9a96af8b77ull},
     {dg::Show::Karvelle, "Data/Gears.zelt",      "Data/Gears.palette",   6.0, 64000, 0x206a5b26b379ab6dull},
     {dg::Show::Karvelle, "Data/Scream.zelt",     "Data/Scream.palette",  9.0, 64000, 0x50bf0384c77a26c5ull},
-    {dg::Show::Tolmenn,  "Data/Quake2.zelt",     "Data/Quake.palette",  31.0, 32000, 0xa32f04926c4764ddull},
+    {dg::Show::Tolmenn,  "Data/Quake2.zelt",     "Data/Quake.palette",  31.0, 32000, 0x89929749f7de1440ull},
     {dg::Show::Tolmenn,  "Data/ZELTLogo.zelt",   "Data/ZELTLogo.palette", 5.0, 1000, 0x194ec525fd578bcdull},
 };
 // clang-format on

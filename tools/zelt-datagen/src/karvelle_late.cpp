@@ -100,13 +100,21 @@ void Apache(Output& out) {
     ZELT_Entity* beacon = sb.Light("beacon", "beacon");
     sb.Parent(beacon, heli);
     sb.Place(beacon, {0, -70, 40});
-    auto near = [](double t, V3 off) { return HeliAt(t) + off; };
-    sb.Keys(sb.Camera(), CameraKeys({{0, near(0, {-500, 250, 900}), HeliAt(0)},
-                                     {5, near(5, {600, 60, 450}), HeliAt(5), 0.2f, 0, 0.2f},
-                                     {10, near(10, {200, 60, -700}), HeliAt(10), 0, -0.3f, 0},
-                                     {15, near(15, {-300, 700, 200}), HeliAt(15), 0.3f, 0, -0.2f},
-                                     {20, near(20, {-650, 90, -300}), HeliAt(20), 0, 0.2f, 0.3f},
-                                     {27, near(27, {400, 300, 1100}), HeliAt(27)}}));
+    // The camera keeps a distance from the helicopter that changes from shot to shot: behind,
+    // beside, ahead, above, low on the other side, far behind; a key every second keeps it on
+    // the helicopter.
+    static const V3 kOffsets[6] = {{-500, 250, 900}, {600, 100, 450}, {200, 90, -700}, {-300, 650, 200}, {-650, 110, -300}, {400, 300, 1100}};
+    static const double kAt[6] = {0, 5, 10, 15, 20, 27};
+    std::vector<ShotKey> shots;
+    for (int i = 0; i <= 27; ++i) {
+        int k = 0;
+        while (k < 4 && double(i) >= kAt[k + 1]) ++k;
+        float u = float((i - kAt[k]) / (kAt[k + 1] - kAt[k]));
+        u = u * u * (3 - 2 * u);
+        const V3 off = kOffsets[k] * (1 - u) + kOffsets[k + 1] * u;
+        shots.push_back({double(i), HeliAt(i) + off, HeliAt(i), 0.2f, 0, i % 5 == 0 ? 0.2f : 0.0f});
+    }
+    sb.Keys(sb.Camera(), CameraKeys(shots));
     out.Put(D("Apache.zelt"), sb.Write());
 }
 

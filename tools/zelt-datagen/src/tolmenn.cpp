@@ -2,6 +2,7 @@
 // scenes are here, the rest in tolmenn_late.cpp.
 #include "tolmenn_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dg {
@@ -328,7 +329,7 @@ void Quake(Output& out) {
     ZELT_Entity* c = sb.Object("columns", columns, kTexEnv);
     sb.Maps(c, stone, light);
     sb.MapUV(c, 1, 1, {1, 1, 1}, {}, 2);
-    const V3 soldierAt{-240, 0, -120}, dogAt{230, 0, 40};
+    const V3 soldierAt{-170, 0, -100}, dogAt{170, 0, 20};
     ZELT_Entity* soldier = sb.Morph("soldier.mdl", SoldierFrames(), kTexEnv);
     sb.Maps(soldier, cloth, light);
     sb.MapUV(soldier, 1, 1, {1, 1, 1});
@@ -344,17 +345,21 @@ void Quake(Output& out) {
         for (int k = 0; k <= 37; ++k) tk.push_back({double(k), {x, 400 + 8 * std::sin(float(k) * 2.3f + float(i)), i % 2 ? 1250.0f : -1250.0f}, {}});
         sb.Keys(torch, tk);
     }
-    // The camera runs beside the pair, then draws back for the fight.
+    // The camera runs with the pair, behind them and to one side (kept inside the hall), then
+    // draws back for the fight.
     std::vector<ShotKey> shots;
     for (int i = 0; i <= 27; i += 3) {
         const V3 p = RunPath(float(i) - 0.5f), d = RunPath(float(i) + 0.5f) - RunPath(float(i) - 1.5f);
         const float len = std::sqrt(d.x * d.x + d.z * d.z) + 1e-3f;
-        const V3 side{-d.z / len, 0, d.x / len};
+        const V3 ahead{d.x / len, 0, d.z / len}, side{-ahead.z, 0, ahead.x};
         const float s = (i / 3) % 2 ? 1.0f : -1.0f;
-        shots.push_back({double(i), p + side * (650 * s) + V3{0, 330, 0} - d * (250 / len), p + V3{0, 90, 0}, 0.1f, 0, 0.2f});
+        V3 at = p - ahead * 520 + side * (320 * s);
+        at.x = std::clamp(at.x, -1100.0f, 1100.0f);
+        at.z = std::clamp(at.z, -1100.0f, 1100.0f);
+        shots.push_back({double(i), V3{at.x, 320, at.z}, p + V3{0, 90, 0}, 0.1f, 0, 0.2f});
     }
-    shots.push_back({kStand, {0, 300, -900}, {0, 90, -40}, 0.2f, 0, 0});
-    shots.push_back({37, {-300, 240, -760}, {0, 80, -40}});
+    shots.push_back({kStand, {320, 360, -900}, {0, 70, -40}, 0.2f, 0, 0});
+    shots.push_back({37, {-260, 300, -880}, {0, 70, -40}});
     sb.Keys(sb.Camera(), CameraKeys(shots));
     out.Put(D("Quake2.zelt"), sb.Write({{"walls", KeyForm::FKey}}));
 }

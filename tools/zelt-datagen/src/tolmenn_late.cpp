@@ -2,6 +2,7 @@
 // credits and the logo.
 #include "tolmenn_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dg::tolmenn {
@@ -188,10 +189,11 @@ void Credits(Output& out) {
     sb.Background(0, 0x000000, 1);
     FlareEffect(sb, out, r, 0, "spark", "Credits", 1.5f);
     const double T = 16;
-    ZELT_Entity* wall = sb.Object("stars", Grid(1400, 1000, 14, 10, nullptr), kTex | ZELT_RF_TWOSIDED);
+    // The wall stands upright facing the camera and turns in its own plane.
+    ZELT_Entity* wall = sb.Object("stars", Moved(Grid(1500, 1500, 15, 15, nullptr), {}, {90, 0, 0}), kTex | ZELT_RF_TWOSIDED);
     sb.Maps(wall, stars, "");
-    sb.MapUV(wall, 0, 1, {1, 1, 1});
-    std::vector<Key> wk = {{0, {0, 0, 640}, {0, 90, 0}}, {T, {0, 0, 640}, {0, 90, 40}}};
+    sb.MapUV(wall, 0, 2, {1, 1, 1});
+    std::vector<Key> wk = {{0, {0, 0, 720}, {0, 0, 0}}, {T, {0, 0, 720}, {0, 0, 40}}};
     sb.Keys(wall, wk);
     ZELT_Entity* ring = sb.Object("ring", Torus(330, 16, 96, 12), kEnv);
     sb.Maps(ring, "", chrome);
@@ -203,16 +205,19 @@ void Credits(Output& out) {
         sb.MapUV(w, 0, 2, {1, 1, 1});
         const double t0 = 3.1 * i;
         const float side = i % 2 ? 1.0f : -1.0f;
+        // Held where the whole word fits the frame, with a margin.
+        const float width = float(std::string(words[i]).size() * 6 - 1) * 14.0f;
+        const float hold = std::clamp(width * 1.6f - 200.0f, 460.0f, 560.0f);
         std::vector<Key> k;
         if (t0 > 0) k.push_back({0, {0, 0, 900}, {0, 0, 0}, 0, 0, 0, ZELT_KF_HIDDEN | ZELT_KF_LINEAR});
         k.push_back({t0, {side * 200, 60, 900}, {side * 50, 20, 0}});
-        k.push_back({t0 + 1.3, {0, 0, 520}, {0, 0, 0}, 0.2f, 0, 0});
-        k.push_back({t0 + 3.0, {0, -10, 460}, {-side * 15, 0, 0}, 0, 0, 0.3f});
+        k.push_back({t0 + 1.3, {0, 0, hold + 60}, {0, 0, 0}, 0.2f, 0, 0});
+        k.push_back({t0 + 3.0, {0, -10, hold}, {-side * 15, 0, 0}, 0, 0, 0.3f});
         if (i < 4) {
             k.push_back({t0 + 3.9, {-side * 700, 80, 250}, {-side * 70, 0, 0}, 0, 0, 0, ZELT_KF_HIDDEN | ZELT_KF_LINEAR});
             k.push_back({T, {-side * 700, 80, 250}, {-side * 70, 0, 0}, 0, 0, 0, ZELT_KF_HIDDEN});
         } else {
-            k.push_back({T, {0, -10, 400}, {side * 15, 10, 0}});
+            k.push_back({T, {0, -10, hold + 40}, {side * 10, 6, 0}});
         }
         sb.Keys(w, k);
     }
