@@ -91,6 +91,8 @@ Image BrickTexture(uint32_t seed, const PenOf& brick, const PenOf& mortar);
 Image RockTexture(uint32_t seed, const PenOf& pen);
 Image ScalesTexture(uint32_t seed, const PenOf& pen);
 Image StarfieldTexture(uint32_t seed, const PenOf& pen);
+// Farmland from above: fields of the crops (one chosen per field) with hedges between them.
+Image FieldsTexture(uint32_t seed, const std::vector<PenOf>& crops, const PenOf& hedge);
 // Environment (light-level) maps: a soft highlight with falloff, levels lo..hi.
 Image HighlightEnv(int lo, int hi, float sharpness);
 // An environment map that is a picture in pens (render type 4): bands of a ramp (chrome look).

@@ -172,6 +172,54 @@ Image ScalesTexture(uint32_t seed, const PenOf& pen) {
         pen);
 }
 
+Image FieldsTexture(uint32_t seed, const std::vector<PenOf>& crops, const PenOf& hedge) {
+    // Farmland seen from above: the square split again and again into fields, each sown with
+    // one of the crops in furrows of its own direction, with hedges along the borders. The
+    // splits never cross the square's edges, so it tiles.
+    struct Field {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Field> fields, open = {{0, 0, 256, 256}};
+    Rng rng(seed);
+    while (!open.empty()) {
+        Field f = open.back();
+        open.pop_back();
+        const int w = f.x1 - f.x0, h = f.y1 - f.y0;
+        if ((w < 70 && h < 70) || (w < 40 || h < 40)) {
+            fields.push_back(f);
+            continue;
+        }
+        const bool vertical = w > h ? true : w < h ? false : (rng.Next() & 1) != 0;
+        const int span = vertical ? w : h, cut = span / 3 + int(rng.Next() % uint32_t(span / 3 + 1));
+        if (vertical) {
+            open.push_back({f.x0, f.y0, f.x0 + cut, f.y1});
+            open.push_back({f.x0 + cut, f.y0, f.x1, f.y1});
+        } else {
+            open.push_back({f.x0, f.y0, f.x1, f.y0 + cut});
+            open.push_back({f.x0, f.y0 + cut, f.x1, f.y1});
+        }
+    }
+    Image img(256, 256);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const Field& f = fields[k];
+        const PenOf& crop = crops[size_t(Hash(seed, int(k), 7) % crops.size())];
+        const float angle = float(Hash(seed, int(k), 9) % 180u) * 3.14159265f / 180.0f;
+        const float ca = std::cos(angle), sa = std::sin(angle), base = 0.35f + 0.3f * float(Hash(seed, int(k), 11) % 100u) / 100.0f;
+        for (int y = f.y0; y < f.y1; ++y)
+            for (int x = f.x0; x < f.x1; ++x) {
+                const int edge = std::min({x - f.x0, f.x1 - 1 - x, y - f.y0, f.y1 - 1 - y});
+                const float grain = Fractal(seed + 5, x / 8.0f, y / 8.0f, 32, 4);
+                if (edge < 2) {
+                    img.at(x, y) = hedge(Clamp01(0.3f + 0.6f * grain));
+                    continue;
+                }
+                const float furrow = 0.5f + 0.5f * std::sin((float(x) * ca + float(y) * sa) * 1.3f);
+                img.at(x, y) = crop(Clamp01(base + 0.2f * furrow + 0.3f * (grain - 0.5f)));
+            }
+    }
+    return img;
+}
+
 Image StarfieldTexture(uint32_t seed, const PenOf& pen) {
     // Clouds of gas and dust with stars strewn over them, for environment backgrounds.
     Image img(256, 256);

@@ -60,7 +60,7 @@ void Title(Output& out) {
     Ramps r({{40, 90, 200}, {90, 160, 230}, {60, 140, 60}, {160, 120, 60}, {220, 200, 80}, {200, 70, 60}, {170, 170, 190}, kWhite});
     PutPalette(out, D("Title.palette"), r.pal);
     const std::string sky = PutMap(out, D("TitleSky.iff"), GradientTexture(r.Of(1, 0.3f, 0.95f), true), r.pal, true);
-    const std::string ground = PutMap(out, D("TitleGround.raw"), NoiseTexture(21, r.Of(2, 0.2f, 0.75f)), r.pal, false);
+    const std::string ground = PutMap(out, D("TitleGround.raw"), FieldsTexture(21, {r.Of(2, 0.15f, 0.6f), r.Of(4, 0.15f, 0.5f), r.Of(3, 0.2f, 0.6f), r.Of(2, 0.25f, 0.7f)}, r.Of(2, 0.05f, 0.25f)), r.pal, false);
     const std::string gold = PutMap(out, D("TitleGold.iff"), MetalTexture(22, r.Of(4, 0.35f, 0.8f)), r.pal, true);
     const std::string light = PutMap(out, D("TitleLight.raw"), LightLevels(1.2f), r.pal, false);
 
@@ -74,7 +74,7 @@ void Title(Output& out) {
                                    }),
                                    kTex);
     sb.Maps(plain, ground, "");
-    sb.MapUV(plain, 0, 1, {8, 8, 8});
+    sb.MapUV(plain, 0, 1, {4, 4, 4});
     // The word floats and sways; its letters hang from it, each turning about its own centre.
     ZELT_Entity* logo = sb.Pivot("logo");
     std::vector<Key> lk;
@@ -189,28 +189,28 @@ void Star(Output& out) {
     for (int i = 0; i < 900; ++i) {
         const float a = rng.Range(0, 2 * kPi), d = rng.Range(180, 1600);
         V3 p{d * std::cos(a), d * std::sin(a), rng.Range(0, 14000)};
-        field.Add(Moved(Box({4, 4, 110}), p));
+        field.Add(Moved(Box({6, 6, 260}), p));
     }
     ZELT_Entity* stars = sb.Object("stars", field, kEnv);
     sb.Maps(stars, "", glow);
     std::vector<Key> sk = {{0, {0, 0, 0}, {}}, {13, {0, 0, -10000}, {}}};
     sb.Keys(stars, sk);
-    ZELT_Entity* crystal = sb.Object("crystal", Sphere(150, 32, 20), kEnv);
+    ZELT_Entity* crystal = sb.Object("crystal", Sphere(220, 40, 26), kEnv);
     sb.Maps(crystal, "", chrome);
     sb.Sparkles(crystal, "twinkle", 14);
     sb.Keys(crystal, Spin(T, {0, 0, 3000}, {40, 25, 0}));
-    ZELT_Entity* ring = sb.Object("ring", Torus(300, 14, 96, 12), kEnv);
+    ZELT_Entity* ring = sb.Object("ring", Torus(400, 18, 96, 12), kEnv);
     sb.Maps(ring, "", glow);
     sb.Keys(ring, Spin(T, {0, 0, 3000}, {-15, 50, 20}));
     ZELT_Entity* sun = sb.Light("sun", "twinkle");
     std::vector<Key> lk;
     for (int i = 0; i <= 13; ++i) lk.push_back({double(i), {500 * std::cos(float(i) * 0.5f), 300 * std::sin(float(i) * 0.5f), 3000}, {}});
     sb.Keys(sun, lk);
-    sb.Keys(sb.Camera(), CameraKeys({{0, {0, 0, -1500}, {0, 0, 3000}},
-                                     {3, {300, 120, -200}, {0, 0, 3000}, 0, 0, 0.3f, 60},
-                                     {6, {-250, -150, 900}, {0, 0, 3000}, 0.2f, -0.2f, 0, 150},
-                                     {9, {-900, 100, 2400}, {0, 0, 3000}, 0, 0.2f, 0, 250},
-                                     {13, {-500, 400, 4200}, {0, 0, 3000}, 0, 0, 0, 330}}));
+    sb.Keys(sb.Camera(), CameraKeys({{0, {0, 0, -600}, {0, 0, 3000}},
+                                     {3, {300, 120, 700}, {0, 0, 3000}, 0, 0, 0.3f, 60},
+                                     {6, {-250, -150, 1700}, {0, 0, 3000}, 0.2f, -0.2f, 0, 150},
+                                     {9, {-900, 100, 2500}, {0, 0, 3000}, 0, 0.2f, 0, 250},
+                                     {13, {-500, 400, 4100}, {0, 0, 3000}, 0, 0, 0, 330}}));
     out.Put(D("Star.zelt"), sb.Write({{"stars", KeyForm::KeyF}}));
 }
 

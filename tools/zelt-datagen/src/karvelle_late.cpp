@@ -41,7 +41,7 @@ void Apache(Output& out) {
     // the camera follows it from behind, beside, ahead and above. The canopy is tinted glass.
     Ramps r({{90, 110, 60}, {150, 140, 90}, {60, 100, 160}, {120, 90, 60}, {200, 200, 200}, {200, 80, 40}, {100, 160, 200}, kWhite});
     PutPalette(out, D("Apache.palette"), r.pal);
-    const std::string hills = PutMap(out, D("ApacheHills.iff"), RockTexture(61, r.Of(0, 0.2f, 0.8f)), r.pal, true);
+    const std::string hills = PutMap(out, D("ApacheHills.iff"), FieldsTexture(61, {r.Of(0, 0.2f, 0.8f), r.Of(1, 0.25f, 0.75f), r.Of(3, 0.25f, 0.7f)}, r.Of(0, 0.05f, 0.3f)), r.pal, true);
     const std::string camo = PutMap(out, D("ApacheCamo.raw"), MarbleTexture(62, r.Of(0, 0.3f, 0.7f)), r.pal, false);
     const std::string light = PutMap(out, D("ApacheLight.iff"), HighlightEnv(10, 120, 1.3f), r.pal, true);
     const std::string glass = PutMap(out, D("ApacheGlass.iff"), GradientTexture(r.Of(6, 0.4f, 0.9f), true), r.pal, true);
