@@ -8,6 +8,8 @@
 
 uint32_t DisplayID = 0;
 int32_t GlobalWidth = 0;
+int32_t ScreenWidth = 0;
+int32_t ScreenHeight = 0;
 int16_t CyberGraphXFlag = 0;
 void* CyberGfxBase = nullptr;
 PlatDimensionInfo DimensionInfo;
@@ -50,13 +52,18 @@ int32_t ZELT_InitGFX() {
     // The path is the one the mode supports: graphics-card modes are chunky, native ones planar.
     CyberGraphXFlag = CyberGfxBase && IsCyberModeID(DisplayID) ? 1 : 0;
     if (CyberGraphXFlag) {
-        GlobalWidth = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_WIDTH, DisplayID));
+        ScreenWidth = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_WIDTH, DisplayID));
+        ScreenHeight = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_HEIGHT, DisplayID));
     } else {
         if (GetDisplayInfoData(nullptr, &DimensionInfo, sizeof DimensionInfo, PLAT_DTAG_DIMS,
                                DisplayID) == 0)
             return 0;
-        GlobalWidth = DimensionInfo.Nominal.MaxX + 1;
+        ScreenWidth = DimensionInfo.Nominal.MaxX + 1;
+        ScreenHeight = DimensionInfo.Nominal.MaxY + 1;
     }
+    // The program sizes its tables for the render area, which is narrower than the screen on
+    // screens wider than 16:10.
+    GlobalWidth = ZELT_RenderArea(ScreenWidth, ScreenHeight, !CyberGraphXFlag).Width;
     return 1;
 }
 

@@ -216,4 +216,46 @@ TEST(AudioLockStep, RequestedFrameSoundIsTakenOncePerFrame) {
     EXPECT_EQ(PlatAudio_RenderFrame(nullptr, 0), 882u) << "without a request the caller's rate";
 }
 
+// The state keeps a record of the waits for a position: the one under way, how many ended, and
+// for the last one its target and the position heard when it ended. Each "not yet" lets one
+// video frame pass, as a show's wait does on the virtual clock.
+TEST(AudioLockStep, WaitsAreRecordedWithThePositionHeardAtTheirEnd) {
+    const std::vector<uint8_t> image = Image(JumpingModule());
+    LockStepScope lock(44100, 50, 1);
+    PlayerScope player;
+    ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
+              PLAT_MUSIC_OK);
+    EXPECT_EQ(PlatMusic_Current(), player.Player);
+    PlatMusicState st;
+    uint32_t frames = 0;
+    auto waitFor = [&](uint16_t order) {
+        while (!PlatMusic_PositionReached(player.Player, order, 0)) {
+            PlatMusic_GetState(player.Player, &st);
+            ASSERT_TRUE(st.Waiting);
+            ASSERT_EQ(st.WaitTarget, uint32_t{order} << 16);
+            ASSERT_LT(++frames, 1000u);
+            PlatAudio_RenderFrame(nullptr, 0);
+        }
+    };
+    // Order 2 row 0 is the 9th row played: heard 8 rows = 48 frames in.
+    waitFor(2);
+    PlatMusic_GetState(player.Player, &st);
+    EXPECT_FALSE(st.Waiting);
+    EXPECT_EQ(st.WaitsEnded, 1u);
+    EXPECT_EQ(st.LastWaitTarget, 2u << 16);
+    EXPECT_EQ(st.LastWaitHeard, 2u << 16);
+    // Order 3 is never played: the wait ends with the song.
+    waitFor(3);
+    PlatMusic_GetState(player.Player, &st);
+    EXPECT_EQ(st.WaitsEnded, 2u);
+    EXPECT_EQ(st.LastWaitTarget, 3u << 16);
+    EXPECT_EQ(st.LastWaitHeard, 0xFFFFFFFFu) << "ended by the end of the song";
+    // A query answered at once is no wait.
+    EXPECT_NE(PlatMusic_PositionReached(player.Player, 0, 0), 0);
+    PlatMusic_GetState(player.Player, &st);
+    EXPECT_EQ(st.WaitsEnded, 2u);
+    PlatMusic_Stop(player.Player);
+    EXPECT_EQ(PlatMusic_Current(), nullptr);
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 #include "zelt/plat_video.h"
 
 #include <gtest/gtest.h>
+#include "shell.h"
+#include "files.h"
+#include "scratch.h"
 
 #include <unistd.h>
 
@@ -21,25 +24,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::vector<uint8_t> data;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[65536];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return data;
-}
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using zelt_test::Shell;
 
 // A LoadRGB32 table of 256 colours, colour i = f(i, k) as 0xRRGGBB.
 std::vector<uint32_t> Colours(uint32_t k) {
@@ -62,7 +47,7 @@ class ShowCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
-        ASSERT_EQ(chdir(ZELT_TEST_TMP), 0);
+        ASSERT_EQ(chdir(zelt_test::ScratchDir().c_str()), 0);
     }
     void TearDown() override { ASSERT_EQ(chdir(cwd_), 0); }
 
@@ -161,7 +146,7 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
 
     Shell("ffmpeg -v error -y -i test_capture.mkv -map 0:v -f rawvideo -pix_fmt rgb24 video.rgb "
           "-map 0:a -f s16le -acodec pcm_s16le audio.pcm");
-    const std::vector<uint8_t> rgb = ReadAll("video.rgb");
+    const std::vector<uint8_t> rgb = zelt_test::ReadBytes("video.rgb");
     ASSERT_EQ(rgb.size(), frames * 320 * 240 * 3);
     size_t wrong = 0;
     for (size_t f = 0; f < frames; f++) {
@@ -174,7 +159,7 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     EXPECT_EQ(wrong, 0u);
 
     // 800 samples a frame: silence, the module from its start, silence after the stop.
-    const std::vector<uint8_t> pcm = ReadAll("audio.pcm");
+    const std::vector<uint8_t> pcm = zelt_test::ReadBytes("audio.pcm");
     ASSERT_EQ(pcm.size(), frames * 800 * 4);
     const std::vector<int16_t> reference = ReferenceRender(module, PLAT_CAPTURE_AUDIO_RATE, false, 0);
     size_t differ = 0, loud = 0;

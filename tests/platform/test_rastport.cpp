@@ -1,5 +1,6 @@
 // RastPort drawing: chunky writes, 8x8 text, and the indexed screenshot read back by libspng.
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <spng.h>
 
@@ -87,7 +88,7 @@ TEST(RastPort, ScreenshotIsAnIndexedPngOfTheShownImage) {
     }
     LoadRGB32(&s->ViewPort, table.data());
     WaitTOF();
-    std::string path = std::string(ZELT_TEST_TMP) + "/shot.png";
+    std::string path = zelt_test::Scratch("shot.png").string();
     ASSERT_TRUE(PlatPresent_SaveScreenshot(path.c_str()));
     CloseScreen(s);
 

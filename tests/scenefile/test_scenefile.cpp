@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "iff.h"
+#include "scratch.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -19,49 +22,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Builds scene files chunk by chunk in the writer's layout.
-struct File {
-    Bytes b;
-    File() { tag("FORM"), u32(0), tag("ZELT"); }
-    void append(const void* p, size_t n) {
-        const auto* c = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) b.push_back(c[i]);
-    }
-    File& tag(const char* id) {
-        append(id, 4);
-        return *this;
-    }
-    File& u32(uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-        return *this;
-    }
-    File& f32(float f) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return u32(v);
-    }
-    File& chunk(const char* id, std::initializer_list<uint32_t> words) {
-        tag(id).u32(uint32_t(words.size() * 4));
-        for (uint32_t w : words) u32(w);
-        return *this;
-    }
-    File& str(const char* id, const char* s) {
-        size_t len = std::strlen(s) + 1, size = (len + 1) & ~size_t{1};
-        tag(id).u32(uint32_t(size));
-        append(s, len);
-        if (size != len) b.push_back(0);
-        return *this;
-    }
-    File& raw(const char* id, const Bytes& data) {
-        tag(id).u32(uint32_t(data.size()));
-        append(data.data(), data.size());
-        return *this;
-    }
-    Bytes done() {
-        Bytes out = b;
-        uint32_t size = uint32_t(out.size() - 8);
-        for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(size >> (24 - 8 * i));
-        return out;
-    }
+struct File : iff::Builder {
+    File() : Builder("ZELT") {}
 };
 
 // Serves 256 x 256 raw maps from memory, one pattern per name, and counts the calls.
@@ -302,7 +264,7 @@ TEST_F(SceneFile, SaveOfALoadGivesTheSameBytesInMemoryAndInAFile) {
     EXPECT_EQ(count, image.size());
     EXPECT_TRUE(again == image) << "the written scene differs from the file it was read from";
 
-    const std::string path = std::string(ZELT_TEST_TMP) + "/scene.zelt";
+    const std::string path = zelt_test::Scratch("scene.zelt").string();
     ZELT_TagItem tags[] = {{ZELT_SS_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_SaveScene(s, tags), count);
     std::ifstream in(path, std::ios::binary);
