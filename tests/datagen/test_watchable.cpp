@@ -239,7 +239,9 @@ TEST_P(Coverage, EveryFeatureIsSeenForAFewSeconds) {
         }
     }
     std::string table;
-    for (const auto& [name, secs] : seconds) table += "  " + name + ": " + std::to_string(int(secs)) + " s\n";
+    for (const auto& [name, secs] : seconds)
+        if (name != "tension" && name != "continuity" && name != "bias") table += "  " + name + ": " + std::to_string(int(secs)) + " s\n";
+    for (const char* k : {"tension", "continuity", "bias"}) table += std::string("  keys with ") + k + (seconds[k] > 0 ? ": yes\n" : ": no\n");
     std::printf("%s: seen for\n%s", show.c_str(), table.c_str());
     std::vector<std::string> wanted = {"background 0", "background 1", "background 2", "background 3",
                                        "flare mode 0", "flare mode 1", "flare mode 2",
