@@ -54,6 +54,7 @@ TEST(Commands, RefuseWhatTheyDoNotKnowAndWriteNothing) {
         {XPKPACK_PATH, {"squash", "a", "b"}, "unknown command 'squash'"},
         {XPKPACK_PATH, {"pack", "a"}, "pack wants IN and OUT"},
         {XPKPACK_PATH, {"pack", "-f", "a"}, "unknown option '-f'"},
+        {STORYBOARD_PATH, {"--bogus", "Data", "board.png"}, "usage: "},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(fs::path(c.program).filename().string() + " " + c.args[0]);
