@@ -240,10 +240,21 @@ TEST(Install, IntoATemporaryPrefixPlaysFromAnyFolder) {
     ASSERT_EQ(write.status, 0) << write.err;
     const std::string user = config + "/zelt/karvelle.preferences";
     EXPECT_TRUE(fs::exists(user));
-    const ShowRun play = Command(prefix + "/bin/karvelle", elsewhere, {"--benchmark"}, env);
+    RunSpec spec;
+    spec.args = {"--benchmark"};
+    spec.env = env;
+    spec.timeout = 600;
+#ifdef ZELT_SANITIZED
+    // A whole show takes minutes under the sanitizers: a stretch of it, ended by a signal.
+    spec.termOn = "Benchmark: the show is about";
+    spec.termAfter = 1;
+    const std::regex closing("---- Average Frame Rate: [0-9.]+\n");
+#else
+    const std::regex closing("Vsio w pariadkie.\n---- Average Frame Rate: [0-9.]+\n");
+#endif
+    const ShowRun play = RunProgram(prefix + "/bin/karvelle", elsewhere, spec);
     EXPECT_EQ(play.status, 0) << play.out << play.err;
-    EXPECT_TRUE(std::regex_match(play.out, std::regex("Vsio w pariadkie.\n---- Average Frame Rate: [0-9.]+\n")))
-        << play.out;
+    EXPECT_TRUE(std::regex_match(play.out, closing)) << play.out;
     EXPECT_NE(play.err.find(" frames at 60 Hz), played as fast as it goes\n"), std::string::npos) << play.err;
     EXPECT_NE(play.err.find("frames per second on average"), std::string::npos) << play.err;
     EXPECT_EQ(Lines(Command(prefix + "/bin/karvelle", elsewhere, {"--check"}, env).out).front(), user + ": ok");

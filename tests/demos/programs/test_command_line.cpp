@@ -128,11 +128,17 @@ std::string WindowShow(const char* name, const std::string& scratch) {
 // terminal: a line for every tenth), and the average frame rate; the preferences stay as they
 // were. From another folder, with --data.
 TEST(CommandLine, BenchmarkPlaysTheShowFromAnotherFolderAndTellsItsProgress) {
+#ifdef ZELT_SANITIZED
+    // A whole show takes minutes under the sanitizers; the show programs' own tests play each
+    // show once there.
+    GTEST_SKIP() << "the sanitizer build plays whole shows in the show tests";
+#endif
     const std::string dir = WindowShow("karvelle", "benchmark");
     if (dir.empty()) GTEST_SKIP() << "no generated data";
     const std::vector<uint8_t> prefs = ReadBytes(dir + "/.preferences");
     RunSpec spec;
     spec.args = {"--benchmark", "--no-music", "--data", dir};
+    spec.timeout = 600;
     const ShowRun run = RunProgram(KARVELLE_PATH, ScratchDir("elsewhere"), spec);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
