@@ -73,10 +73,11 @@ template <size_t N> void SetKeys(const Key (&keys)[N]) {
                       keys[i].flags);
 }
 
+// A module that does not play is told, and the show goes on without its music.
 void StartMusic(const char* name) {
     if (NoMusicFlag) return;
     DemoLoadModule(name);
-    if (DemoStartModule() != 0) CleanUp();
+    (void)DemoStartModule();
 }
 
 void StopMusic() {
@@ -289,8 +290,13 @@ const DemoSetup Setup = {
 
 } // namespace
 
-int KarvelleMain() {
-    // Without readable preferences nothing has started; the run ends as every other does.
-    if (!DemoStartUp(&Setup)) return 0;
-    KarvelleShow();
-}
+// Kept in the binary whether or not anything reads it.
+[[gnu::used]] extern const char KarvelleVersion[] = "$VER: Karvelle 1.2 PPC (13.5.98)";
+
+namespace {
+
+const DemoProgram Program = {"karvelle", KarvelleVersion, &Setup, KarvelleShow};
+
+} // namespace
+
+int KarvelleMain(int argc, char** argv) { return DemoMain(&Program, argc, argv); }

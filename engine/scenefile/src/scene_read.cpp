@@ -122,11 +122,14 @@ ZELT_Map* LoadNamedMap(Loader& L, const char* name, int32_t type) {
         int n = 0;
         tags[n++] = {ZELT_MAP_NAME, ZELT_TagPtr(name)};
         if (L.hook) {
-            uint32_t length = 0;
+            // A hook that stores no length leaves the marker; one that does is held to it, an
+            // empty file too (an image of 0 bytes must not be read as 65536 raw pens).
+            constexpr uint32_t kNoLength = UINT32_MAX;
+            uint32_t length = kNoLength;
             uintptr_t image = ZELT_CallHook(L.hook, const_cast<char*>(name), &length);
             if (image) {
                 tags[n++] = {ZELT_MAP_DATA, image};
-                if (length) tags[n++] = {ZELT_MAP_DATASIZE, length};
+                if (length != kNoLength) tags[n++] = {ZELT_MAP_DATASIZE, length};
             }
         }
         tags[n++] = {ZELT_MAP_SCENE, ZELT_TagPtr(L.scene)};

@@ -29,6 +29,8 @@ constexpr uint32_t ZELT_PREFS_FILESIZE = 28; // bytes read; a longer file is acc
 // Reads the first 28 bytes of ".preferences" into *prefs. Returns 1, or 0 when the file is
 // missing or shorter (or prefs is null); *prefs is then left as it was. Prints nothing.
 int32_t LoadZELTPrefs(ZELTPrefs* prefs);
+// As LoadZELTPrefs, from the file `path` (null: ".preferences").
+int32_t LoadZELTPrefsFile(const char* path, ZELTPrefs* prefs);
 
 // The same codec for any file, for the preferences tool: LoadZELTPrefsFile reads `path` as
 // LoadZELTPrefs reads ".preferences"; SaveZELTPrefsFile writes the 28 bytes (1, or 0 when the
@@ -50,8 +52,18 @@ extern ZELT_Hook FileHook;
 extern uint32_t FileSize;
 // Text of the last loading fault (also printed), 0-terminated; room for a long path.
 extern char ErrorBuffer[256];
+// The last loading fault in one line that starts with the file's name ("Data/X.zelt cannot be
+// opened: No such file or directory"); empty after a load that worked.
+extern char ZELT_LoadFault[320];
 // Where the "Go to: " line after "Can't open" sends the user for the data files.
-extern const char DataLocation[];
+extern const char* DataLocation;
+// Replaces the text of the "Go to: " line (copied); null restores the built-in one.
+void ZELT_SetDataLocation(const char* text);
+// Folder that relative file names are looked up in (copied); null or "" is the current one.
+// Messages name the file as it was asked for.
+void ZELT_SetDataFolder(const char* folder);
+// Non-zero: loading faults are not printed, only kept in ErrorBuffer and ZELT_LoadFault.
+extern int32_t XPK_Quiet;
 
 // Opens the decompression service and installs LoadFileHook in FileHook. Returns 1 (0 and the
 // line "xpkmaster.library V2 or newer required !" if the service were missing).
@@ -63,7 +75,8 @@ void XPK_Close();
 // XPK-packed), with FileSize set to their length. The buffer is FileSize + 512 bytes, the spare
 // bytes zero, and belongs to the caller: release it with ZELT_FreeVec. Returns null on failure
 // after printing why: "Can't open <name>" and "Go to: <DataLocation>", the unpacker's error
-// text, or "oops no mem". A null name is treated as "".
+// text, or "oops no mem" (nothing with XPK_Quiet set). A null name is treated as "". A relative
+// name is looked up in the data folder (ZELT_SetDataFolder).
 [[nodiscard]] void* XPK_UnPackFile(const char* name);
 
 // File hook entry: object is the file name (const char*); message is null or a uint32_t* that

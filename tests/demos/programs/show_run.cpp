@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "zelt/colour.h"
@@ -29,6 +31,17 @@ void Drain(int fd, std::string* to) {
 
 ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter,
                 double timeout) {
+    RunSpec spec;
+    spec.termAfter = termAfter;
+    spec.timeout = timeout;
+    return RunProgram(program, dir, spec);
+}
+
+ShowRun RunProgram(const std::string& program, const std::string& dir, const RunSpec& spec) {
+    const double termAfter = spec.termAfter, timeout = spec.timeout;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     ShowRun run;
     int out[2], err[2];
     if (pipe(out) != 0) return run;
@@ -46,7 +59,13 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        for (const auto& [name, value] : spec.env) {
+            if (value)
+                setenv(name.c_str(), value, 1);
+            else
+                unsetenv(name.c_str());
+        }
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -55,6 +74,7 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
     fcntl(err[0], F_SETFL, O_NONBLOCK);
     const auto start = std::chrono::steady_clock::now();
     bool termSent = false;
+    double seenAt = -1; // when termOn was first seen
     int wstatus = 0;
     for (;;) {
         Drain(out[0], &run.out);
@@ -62,7 +82,13 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
         if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (termAfter > 0 && !termSent && elapsed >= termAfter) {
+        if (!spec.termOn.empty() && seenAt < 0 &&
+            (run.out.find(spec.termOn) != std::string::npos ||
+             run.err.find(spec.termOn) != std::string::npos))
+            seenAt = elapsed;
+        const bool due = spec.termOn.empty() ? termAfter > 0 && elapsed >= termAfter
+                                             : seenAt >= 0 && elapsed - seenAt >= termAfter;
+        if (due && !termSent) {
             kill(pid, SIGTERM);
             termSent = true;
         }
@@ -107,4 +133,41 @@ std::vector<uint8_t> GreyPaletteFile() {
     std::vector<uint8_t> out(table.size() * 4);
     ZELT_WritePaletteTable(table.data(), out.data(), out.size());
     return out;
+}
+
+std::string ShowFolder(const char* name, const std::string& scratch) {
+    const std::string data = std::string(ZELT_SHOWS_DIR) + "/" + name + "/Data";
+    if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
+    const std::string dir = ScratchDir(scratch);
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        std::filesystem::create_symlink(entry.path(),
+                                        dir + "/Data/" + entry.path().filename().string());
+    auto standIn = [&](const char* file, size_t bytes) {
+        const std::string path = dir + "/Data/" + file;
+        if (!std::filesystem::exists(path)) WriteBytes(path, std::vector<uint8_t>(bytes, 9));
+    };
+    standIn("Compatible_640x512.chunky", 640 * 512);
+    standIn("Stereo_183x36.chunky", 183 * 36);
+    const std::string palette = dir + "/Data/Compatible_640x512.palette";
+    if (!std::filesystem::exists(palette)) WriteBytes(palette, GreyPaletteFile());
+    return dir;
+}
+
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::remove(path);
+    WriteBytes(path, bytes);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t eol; (eol = text.find('\n', start)) != std::string::npos; start = eol + 1)
+        lines.push_back(text.substr(start, eol - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }

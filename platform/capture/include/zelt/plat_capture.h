@@ -75,5 +75,9 @@ bool PlatCapture_BeginShow(uint32_t modeID);
 // Finishes the file and prints one line naming it; call before PlatVideo_Shutdown. Does nothing
 // when no capture runs.
 void PlatCapture_EndShow();
-// The file name a capture of this program gets for a format.
+// The file name a capture of this program gets for a format: the one set with
+// PlatCapture_SetShowFile, else the program's name with the format's extension.
 void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size);
+// The file the next capture of a show goes to (copied); null or "" goes back to the name made
+// from the program's name.
+void PlatCapture_SetShowFile(const char* path);
