@@ -43,9 +43,9 @@ void DemoLoadModule(const char* name) {
 }
 
 // The last argument is the play count: the song plays once and the show ends before it would
-// repeat. A module that cannot be played is told in one line and the show goes on without it
-// (its waits for the music then pass at once).
-int32_t DemoStartModule() {
+// repeat. A module that cannot be played is told in one line; a show that goes on without it
+// finds its waits for the music passing at once.
+int32_t DemoStartModule(bool goesOn) {
     if (DemoRun != DEMO_PLAY) {
         DryStartMusic(Module, ModuleSize, ModuleName);
         return Module ? 0 : 1;
@@ -53,8 +53,9 @@ int32_t DemoStartModule() {
     const int32_t result =
         ZELT_StartMusic(DBPlayerBase, Module, ModuleSize, AudioModeID, AudioFrequency, 1);
     if (result != 0)
-        std::printf("%s: cannot play music module: %s; the show goes on without music\n",
-                    ModuleName, ZELT_MusicError()[0] ? ZELT_MusicError() : "no player");
+        std::printf("%s: cannot play music module: %s%s\n", ModuleName,
+                    ZELT_MusicError()[0] ? ZELT_MusicError() : "no player",
+                    goesOn ? "; the show goes on without music" : "");
     std::fflush(stdout);
     return result;
 }

@@ -73,11 +73,12 @@ template <size_t N> void SetKeys(const Key (&keys)[N]) {
                       keys[i].flags);
 }
 
-// A module that does not play is told, and the show goes on without its music.
+// A module that does not play is told by name, and the show ends through CleanUp: this show is
+// cut to its music, and a failed start of the music ends it as a failed load does.
 void StartMusic(const char* name) {
     if (NoMusicFlag) return;
     DemoLoadModule(name);
-    (void)DemoStartModule();
+    if (DemoStartModule(false) != 0) CleanUp();
 }
 
 void StopMusic() {

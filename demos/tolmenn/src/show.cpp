@@ -79,7 +79,7 @@ template <size_t N> void SetKeys(const Key (&keys)[N]) {
 void StartMusic(const char* name) {
     if (NoMusicFlag) return;
     DemoLoadModule(name);
-    (void)DemoStartModule();
+    (void)DemoStartModule(true);
     DemoFreeModule();
 }
 

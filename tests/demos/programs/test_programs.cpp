@@ -228,12 +228,14 @@ TEST_P(DamagedFile, IsNamedWithItsFault) {
             ReplaceFile(path, bytes);
         }
         const bool module = std::string(k.kind) == "module";
-        // A module that does not play leaves the show playing: it is stopped once it has said so
-        // (a cut module that still plays is stopped after a moment).
+        // A module that does not play leaves tolmenn playing: it is stopped once it has said so.
+        // karvelle ends by itself through its clean-up. A cut module that still plays is stopped
+        // after a moment.
+        const bool playsOn = std::string(k.program) == "tolmenn";
         RunSpec spec;
         if (module && d == Damage::Half) {
             spec.termAfter = 2;
-        } else if (module && d != Damage::Folder) {
+        } else if (module && d != Damage::Folder && playsOn) {
             spec.termOn = std::string(k.file) + ": cannot play music module: ";
         }
         const ShowRun run = RunProgram(PathOf(k.program), dir, spec);
@@ -248,8 +250,12 @@ TEST_P(DamagedFile, IsNamedWithItsFault) {
             }
             if (at != std::string::npos) {
                 EXPECT_EQ(run.out.find(warning, at + 1), std::string::npos) << run.out;
+                const bool goesOn = run.out.find("; the show goes on without music", at) != std::string::npos;
+                EXPECT_EQ(goesOn, playsOn) << run.out;
+                EXPECT_EQ(run.status, playsOn ? 0 : 1) << run.out;
+            } else {
+                EXPECT_EQ(run.status, 0) << run.out; // the cut module played
             }
-            EXPECT_EQ(run.status, 0);
             continue;
         }
         EXPECT_EQ(run.status, 1);

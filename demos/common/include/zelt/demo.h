@@ -134,8 +134,9 @@ uint16_t MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint1
 // Loads a module into Module and ModuleSize; a failed load ends the program.
 void DemoLoadModule(const char* name);
 // Starts Module; returns the player's result (0: playing). A module that cannot be played is
-// told in one line naming it; the show then goes on without music.
-int32_t DemoStartModule();
+// told in one line naming it and the reason; `goesOn` says whether the show then plays on
+// without music (tolmenn) or ends through CleanUp (karvelle), and the line says which.
+int32_t DemoStartModule(bool goesOn);
 // Stops the music (a module image stays until DemoFreeModule).
 void DemoStopMusic();
 // Releases Module.
