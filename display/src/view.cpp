@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display_private.h"
+#include "zelt/workers.h"
 
 const uint16_t BlankPointer[4] = {0, 0, 0, 0};
 
@@ -17,6 +18,30 @@ int32_t LineWidth = 0;
 PlatRastPort TmpRastPort;
 // The invisible pointer of the window.
 uint16_t* PointerImage = nullptr;
+
+// The chunky frame's copy into the screen's bitmap, in bands of rows: the rows are disjoint, so
+// every band writes its own bytes, and a copy of 8 MB (a 3840 x 2160 frame) is shared out like
+// the drawing was.
+struct FrameCopy {
+    PlatRastPort* port;
+    int32_t left, right, top, rows; // columns [left, right], rows [top, top + rows)
+    const uint8_t* pixels;          // `right - left + 1` bytes a row
+};
+
+void CopyBand(void* data, int32_t k, int32_t n) {
+    const auto& c = *static_cast<const FrameCopy*>(data);
+    int32_t top, bottom;
+    ZELT_BandRows(k, n, c.rows, &top, &bottom);
+    if (bottom <= top) return;
+    WritePixelArray8(c.port, c.left, c.top + top, c.right, c.top + bottom - 1,
+                     c.pixels + size_t(top) * size_t(c.right - c.left + 1), &TmpRastPort);
+}
+
+// Bands of at least 64 rows: below that a wake-up costs more than the copy it shares out.
+int32_t CopyBands(int32_t rows) {
+    const int32_t most = rows / 64, n = ZELT_RenderWorkers();
+    return n < most ? n : most < 1 ? 1 : most;
+}
 
 void FreeLineBitMap() {
     for (uint8_t*& plane : LineBitMap.Planes) {
@@ -236,8 +261,9 @@ void ZELT_C2P(ZELT_DView* view) {
                 C2PLineSIMD(view->YOffset + i, xv->ChunkyBuffer + size_t(i) * size_t(w), &area, w / 32);
         }
     } else {
-        WritePixelArray8(view->RastPort, left, view->YOffset, right - 1,
-                         view->YOffset + view->Height - 1, xv->ChunkyBuffer, &TmpRastPort);
+        if (!view->RastPort || view->Height <= 0) return;
+        FrameCopy c{view->RastPort, left, right - 1, view->YOffset, view->Height, xv->ChunkyBuffer};
+        ZELT_RunWorkers(CopyBands(view->Height), CopyBand, &c);
     }
 }
 

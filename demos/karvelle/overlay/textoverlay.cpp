@@ -1,6 +1,8 @@
 // The scaled text overlay: placement of a 320-wide layout on the real frame, and the
-// nearest-sample scaler that draws it with pen 0 transparent.
+// nearest-sample scaler that draws it with pen 0 transparent, large overlays in bands of rows on
+// the render workers.
 #include "zelt/textoverlay.h"
+#include "zelt/workers.h"
 
 const uint8_t* linea[ZELT_LINEA_ENTRIES];
 
@@ -31,6 +33,36 @@ bool Place(int32_t x, int32_t y, int32_t w, int32_t h, int32_t frameWidth, Place
     return true;
 }
 
+// PutScaledText shared out in bands of rows among the render workers. Band k starts its source
+// row sum k rows in, exactly where the running sum of one pass would be (unsigned arithmetic
+// wraps the same either way), so the pixels are those of one pass; the bands write disjoint rows.
+struct Scale {
+    uint32_t x0, y0, xStep, yStep;
+    int32_t rows, columns, modulo;
+    uint8_t* dest;
+    const uint8_t* const* lines;
+};
+
+void ScaleBand(void* data, int32_t k, int32_t n) {
+    const auto& s = *static_cast<const Scale*>(data);
+    int32_t top, bottom;
+    ZELT_BandRows(k, n, s.rows, &top, &bottom);
+    if (bottom <= top) return;
+    const int64_t pitch = int64_t{s.columns} + s.modulo;
+    PutScaledText(s.x0, s.y0 + static_cast<uint32_t>(top) * s.yStep, s.xStep, s.yStep,
+                  bottom - top, s.columns, s.dest + top * pitch, s.lines, s.modulo);
+}
+
+void PutScaledTextBanded(const Scale& s) {
+    // Bands of at least 32 rows and 64 K pixels: below that a wake-up costs more than it saves.
+    const int64_t pixels = int64_t{s.rows} * s.columns;
+    int64_t most = s.rows / 32;
+    if (pixels / 65536 < most) most = pixels / 65536;
+    const int32_t n = ZELT_RenderWorkers() < most ? ZELT_RenderWorkers()
+                                                   : static_cast<int32_t>(most < 1 ? 1 : most);
+    ZELT_RunWorkers(n, ScaleBand, const_cast<Scale*>(&s));
+}
+
 } // namespace
 
 void CalcLinea(const uint8_t* base, int32_t stride, int32_t count) {
@@ -43,7 +75,7 @@ void PutScaledTextA(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t h,
     Placement p;
     if (!frame || !Place(x, y, w, h, frameWidth, &p)) return;
     uint8_t* dest = frame + int64_t{p.top} * frameWidth + p.left;
-    PutScaledText(0, 0, p.xStep, p.yStep, p.sh, p.sw, dest, linea, frameWidth - p.sw);
+    PutScaledTextBanded({0, 0, p.xStep, p.yStep, p.sh, p.sw, frameWidth - p.sw, dest, linea});
 }
 
 void PutScaledTextClip(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -68,7 +100,7 @@ void PutScaledTextClip(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t 
     if (int64_t{p.left} + columns > frameWidth) columns = frameWidth - p.left;
     if (rows <= 0 || columns <= 0) return;
     uint8_t* dest = frame + int64_t{p.top} * frameWidth + p.left;
-    PutScaledText(x0, y0, p.xStep, p.yStep, rows, columns, dest, linea, frameWidth - columns);
+    PutScaledTextBanded({x0, y0, p.xStep, p.yStep, rows, columns, frameWidth - columns, dest, linea});
 }
 
 void PutScaledText(uint32_t x0, uint32_t y0, uint32_t xStep, uint32_t yStep, int32_t rows,

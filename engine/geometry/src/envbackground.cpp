@@ -81,6 +81,22 @@ struct Background {
     ZELT_XView* view;
 };
 
+// The pen of a texel: the map's pen plane, or the pen byte of the 16-bit texel.
+inline uint8_t PenOf(const uint8_t* pens, int16_t i) { return pens[i]; }
+inline uint8_t PenOf(const uint16_t* origin, int16_t i) { return static_cast<uint8_t>(origin[i] >> 8); }
+
+// One row of `width` pixels from the packed position p, stepping by d. Either source has a loop
+// of its own: the choice is made once a row, not once a pixel.
+template <typename Texel>
+void BackgroundRow(uint8_t* out, uint32_t width, uint64_t p, uint64_t d, const Texel* texels) {
+    for (uint32_t x = 0; x < width; ++x) {
+        // Row = bits 8..15 of u, column = bits 8..15 of v, as one signed 16-bit index.
+        const auto i = static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
+        out[x] = PenOf(texels, i);
+        p += d;
+    }
+}
+
 void BackgroundBand(void* data, int32_t k, int32_t n) {
     const auto& b = *static_cast<const Background*>(data);
     int32_t top, bottom;
@@ -90,15 +106,12 @@ void BackgroundBand(void* data, int32_t k, int32_t n) {
     uint8_t* out = b.view->ChunkyBuffer + static_cast<size_t>(top) * width;
     // A step adds lo with its carry into hi: one 64-bit addition of hi:lo.
     const uint64_t d = uint64_t{b.pixelStep.hi} << 32 | b.pixelStep.lo;
-    const uint8_t* pens = b.pens;
     for (int32_t y = top; y < bottom; ++y) {
-        uint64_t p = uint64_t{row.hi} << 32 | row.lo;
-        for (uint32_t x = 0; x < width; ++x) {
-            // Row = bits 8..15 of u, column = bits 8..15 of v, as one signed 16-bit index.
-            const auto i = static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
-            out[x] = pens ? pens[i] : static_cast<uint8_t>(b.origin[i] >> 8);
-            p += d;
-        }
+        const uint64_t p = uint64_t{row.hi} << 32 | row.lo;
+        if (b.pens)
+            BackgroundRow(out, width, p, d, b.pens);
+        else
+            BackgroundRow(out, width, p, d, b.origin);
         out += width;
         Step(row, b.rowStep);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zelt/textoverlay.h"
+#include "zelt/workers.h"
 
 namespace {
 
@@ -156,6 +157,27 @@ TEST(TextOverlay, ClipStartsTheSourceInsideWhenCutAtTopAndLeft) {
         PutScaledTextClip(f.px.data(), -10, -6, 40, 20, f.w, f.h);
         ExpectPlaced(f, b, -10 * c.cover, -6 * c.cover, c.cover);
     }
+}
+
+// Large overlays are drawn in bands of rows on the render workers; at 4K, cut at the top and left
+// (the source starts inside, and the 16.16 steps are not exact), every worker count gives the
+// pixels of the one pass on the calling thread, which the cases above pin down.
+TEST(TextOverlay, BandedDrawingIsTheOnePass) {
+    Bitmap b(200, 150);
+    b.Select();
+    const int32_t before = ZELT_RenderWorkers();
+    auto draw = [&](int32_t workers) {
+        ZELT_SetRenderWorkers(workers);
+        Frame f(3840, 2160);
+        PutScaledTextClip(f.px.data(), -10, -6, 200, 150, f.w, f.h);
+        return f.px;
+    };
+    const std::vector<uint8_t> one = draw(1);
+    int32_t drawn = 0;
+    for (uint8_t p : one) drawn += p != Background;
+    EXPECT_GT(drawn, 2000000); // the text covers most of the 2160 x 2280 rectangle inside
+    for (int32_t workers : {2, 3, 16}) EXPECT_EQ(draw(workers), one) << workers << " workers";
+    ZELT_SetRenderWorkers(before);
 }
 
 TEST(TextOverlay, EmptyScaledSizeDrawsNothing) {
