@@ -3,9 +3,16 @@
 
 #include "xpk_image.h"
 
-#include <cstdio>
-#include <cstring>
+#include "zelt/bytes.h"
+
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #ifndef ZELT_DATA_LOCATION
 #error "ZELT_DATA_LOCATION (where the data files are) is set by runtime/CMakeLists.txt"
@@ -68,10 +75,11 @@ void XPK_Close() { XpkBase = nullptr; }
 void* XPK_UnPackFile(const char* name) {
     FileSize = 0;
     if (!name) name = "";
-    std::FILE* file = std::fopen(name, "rb");
+    // Only a regular file counts as opened: a directory, a named pipe or a device in its place
+    // is refused at once (a pipe would otherwise block the open for ever).
+    std::FILE* file = zelt_io::OpenRegularFile(name);
     struct stat info;
-    // A directory opens for reading too; only a regular file counts as opened.
-    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+    if (file && fstat(fileno(file), &info) != 0) {
         std::fclose(file);
         file = nullptr;
     }
@@ -124,8 +132,65 @@ void* XPK_UnPackFile(const char* name) {
     return plain;
 }
 
-uintptr_t LoadFileHook(ZELT_Hook* /*hook*/, void* object, void* message) {
-    void* data = XPK_UnPackFile(static_cast<const char*>(object));
+namespace {
+
+// Why a name read from a data file is refused, or null when it may be opened. The name must be
+// relative, start with the data folder, hold no ".." component, and lead (after every symbolic
+// link) to a place inside the real data folder. A name that leads nowhere is left to the
+// loader, which says it cannot open it.
+const char* RefuseDataName(const std::string& show, const char* name) {
+    if (!name) name = "";
+    if (*name == '/') return "an absolute path";
+    bool first = true, inData = false;
+    for (const char* c = name; *c;) {
+        const char* end = std::strchr(c, '/');
+        const size_t n = end ? static_cast<size_t>(end - c) : std::strlen(c);
+        const std::string part(c, n);
+        c += n;
+        while (*c == '/') ++c;
+        if (part == "..") return "a path through ..";
+        if (part == ".") continue;
+        if (first) inData = part == ZELT_DATA_FOLDER && *c;
+        first = false;
+    }
+    if (!inData) return "outside the data folder";
+    const std::string prefix = show.empty() ? std::string() : show + "/";
+    char real[PATH_MAX], base[PATH_MAX];
+    if (!realpath((prefix + name).c_str(), real)) return nullptr;
+    if (!realpath((prefix + ZELT_DATA_FOLDER).c_str(), base)) return "outside the data folder";
+    const size_t n = std::strlen(base);
+    const bool inside = std::strncmp(real, base, n) == 0 && real[n] == '/';
+    return inside ? nullptr : "a link out of the data folder";
+}
+
+} // namespace
+
+const char* XPK_DataNameRefusal(const char* show, const char* name) {
+    return RefuseDataName(show ? show : "", name);
+}
+
+void* XPK_UnPackDataFile(const char* show, const char* name, const char* source) {
+    FileSize = 0;
+    if (!name) name = "";
+    const std::string folder = show ? show : "";
+    if (const char* why = RefuseDataName(folder, name)) {
+        std::printf("Refused ");
+        PrintName(name);
+        if (source) {
+            std::printf(" named by ");
+            PrintName(source);
+        }
+        std::printf(": %s\n", why);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    if (folder.empty()) return XPK_UnPackFile(name);
+    return XPK_UnPackFile((folder + "/" + name).c_str());
+}
+
+uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message) {
+    const char* source = hook ? static_cast<const char*>(hook->h_Data) : nullptr;
+    void* data = XPK_UnPackDataFile(nullptr, static_cast<const char*>(object), source);
     if (message) *static_cast<uint32_t*>(message) = data ? FileSize : 0;
     return ZELT_TagPtr(data);
 }

@@ -1,6 +1,8 @@
 // The programs' settings file.
 #include "zelt/files.h"
 
+#include "zelt/bytes.h"
+
 #include <cstdio>
 
 namespace {
@@ -13,7 +15,8 @@ uint32_t ReadBE32(const uint8_t* p) {
 
 int32_t LoadZELTPrefs(ZELTPrefs* prefs) {
     if (!prefs) return 0;
-    std::FILE* file = std::fopen(".preferences", "rb");
+    // A pipe or device in its place is refused at once instead of waited on.
+    std::FILE* file = zelt_io::OpenRegularFile(".preferences");
     if (!file) return 0;
     uint8_t bytes[ZELT_PREFS_FILESIZE];
     size_t got = std::fread(bytes, 1, sizeof bytes, file);

@@ -4,6 +4,7 @@
 // version strings are in the binaries.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,25 @@ void ExpectCantOpen(const std::string& out, const std::string& name, const std::
     EXPECT_EQ(out.substr(eol + 1), after) << out;
 }
 
+// A scene file whose only chunk is a background map of the given name.
+std::vector<uint8_t> SceneNamingMap(const std::string& name) {
+    std::vector<uint8_t> b = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'Z', 'E', 'L', 'T', 'B', 'M', 'A', 'P'};
+    const size_t size = (name.size() + 2) & ~size_t{1};
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(size >> s));
+    b.insert(b.end(), name.begin(), name.end());
+    b.resize(b.size() + size - name.size(), 0);
+    for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t((b.size() - 8) >> (24 - 8 * i));
+    return b;
+}
+
+// The first scene's files, its scene naming its background map `map`.
+void WriteFirstScene(const std::string& dir, const std::string& map) {
+    WritePrefs(dir, Benchmark, 1, 0);
+    WriteStartPicture(dir);
+    WriteBytes(dir + "/Data/Ombra.palette", GreyPaletteFile());
+    WriteBytes(dir + "/Data/IntroScene.zelt", SceneNamingMap(map));
+}
+
 struct Failure {
     const char* what;
     void (*prepare)(const std::string& dir);
@@ -80,6 +100,33 @@ const Failure Failures[] = {
                                                     'L', 'T', 'N', 'O', 'P', 'E'});
      },
      [](const std::string& out) { EXPECT_EQ(out, NoFrames); }},
+    // Names in a scene lead into the data folder only, to regular files: anything else fails
+    // the scene as a missing map does, with a line naming the scene and the map.
+    {"map named by an absolute path", [](const std::string& dir) { WriteFirstScene(dir, "/etc/passwd"); },
+     [](const std::string& out) {
+         EXPECT_EQ(out, "Refused /etc/passwd named by Data/IntroScene.zelt: an absolute path\n" + NoFrames);
+     }},
+    {"map named through ..",
+     [](const std::string& dir) { WriteFirstScene(dir, "Data/../../../../etc/passwd"); },
+     [](const std::string& out) {
+         EXPECT_EQ(out, "Refused Data/../../../../etc/passwd named by Data/IntroScene.zelt: a path "
+                        "through ..\n" + NoFrames);
+     }},
+    {"map a link out of the data folder",
+     [](const std::string& dir) {
+         WriteFirstScene(dir, "Data/Zero.raw");
+         std::filesystem::create_symlink("/dev/zero", dir + "/Data/Zero.raw");
+     },
+     [](const std::string& out) {
+         EXPECT_EQ(out, "Refused Data/Zero.raw named by Data/IntroScene.zelt: a link out of the "
+                        "data folder\n" + NoFrames);
+     }},
+    {"map a named pipe",
+     [](const std::string& dir) {
+         WriteFirstScene(dir, "Data/Pipe.raw");
+         ASSERT_EQ(mkfifo((dir + "/Data/Pipe.raw").c_str(), 0644), 0);
+     },
+     [](const std::string& out) { ExpectCantOpen(out, "Data/Pipe.raw", NoFrames); }},
 };
 
 TEST(ShowPrograms, FailuresPrintTheirMessageAndEndWithStatusZero) {
@@ -117,7 +164,7 @@ std::string ShowFolder(const char* name, const std::string& scratch) {
     if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
     const std::string dir = ScratchDir(scratch);
     for (const auto& entry : std::filesystem::directory_iterator(data))
-        std::filesystem::create_symlink(entry.path(),
+        std::filesystem::create_hard_link(entry.path(),
                                         dir + "/Data/" + entry.path().filename().string());
     auto standIn = [&](const char* file, size_t bytes) {
         const std::string path = dir + "/Data/" + file;

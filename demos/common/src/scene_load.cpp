@@ -55,7 +55,9 @@ LoadedScene* LoadAndRelocScene(const char* sceneName, const char* paletteName) {
     LoadSceneTagList[DEMO_LS_PALETTE].ti_Data = ZELT_TagPtr(loaded->palette);
     LoadSceneTagList[DEMO_LS_FILEHOOK].ti_Data = ZELT_TagPtr(&FileHook);
     LoadSceneTagList[DEMO_LS_LENGTH].ti_Data = imageSize;
+    FileHook.h_Data = const_cast<char*>(sceneName); // names the scene in the loader's messages
     loaded->scene = ZELT_LoadScene(LoadSceneTagList);
+    FileHook.h_Data = nullptr;
     LoadSceneTagList[DEMO_LS_MEMORY].ti_Data = 0;
     LoadSceneTagList[DEMO_LS_STATUS].ti_Data = 0;
     ZELT_FreeVec(image);

@@ -35,7 +35,8 @@ int32_t LoadZELTPrefs(ZELTPrefs* prefs);
 
 // Set by XPK_Init, cleared by XPK_Close; loading does not depend on it.
 extern const void* XpkBase;
-// Loads through LoadFileHook once XPK_Init has run; hand its address to the scene reader.
+// Loads through LoadFileHook once XPK_Init has run; hand its address to the scene reader. Its
+// h_Data, when set, is the name of the file being read (the scene), for the messages.
 extern ZELT_Hook FileHook;
 // Plain length in bytes of the file the last XPK_UnPackFile loaded; 0 after a failed load.
 extern uint32_t FileSize;
@@ -57,9 +58,26 @@ void XPK_Close();
 // text, or "oops no mem". A null name is treated as "".
 [[nodiscard]] void* XPK_UnPackFile(const char* name);
 
-// File hook entry: object is the file name (const char*); message is null or a uint32_t* that
-// receives the plain length (0 on failure). Returns the address of what XPK_UnPackFile returns
-// for the name (0 on failure); the hook argument is not used.
+// The folder of a show that holds its data files; names in data files start with it.
+constexpr char ZELT_DATA_FOLDER[] = "Data";
+
+// Loads a file that a data file names (the maps of a scene or a light effect). Such names come
+// from outside, so they are taken relative to the show folder `show` (null: the current
+// directory) and must lead into its data folder: relative, starting with "Data/", no ".."
+// component, and no symbolic link on the way leading out of the real data folder (the data
+// folder itself may be a link). A name that does not is refused with one line, "Refused <name>
+// named by <source>: <why>" (without " named by" when source is null), and null is returned;
+// otherwise this is XPK_UnPackFile on the name within the show folder.
+[[nodiscard]] void* XPK_UnPackDataFile(const char* show, const char* name, const char* source);
+// Why XPK_UnPackDataFile would refuse the name ("an absolute path", "a path through ..",
+// "outside the data folder", "a link out of the data folder"), or null when it would try to
+// load it. Prints nothing.
+const char* XPK_DataNameRefusal(const char* show, const char* name);
+
+// File hook entry: object is the file name (const char*) read from a data file; message is null
+// or a uint32_t* that receives the plain length (0 on failure). Returns the address of what
+// XPK_UnPackDataFile returns for the name in the current directory (0 on failure), with the
+// hook's h_Data (when a hook is given) as the name of the file that names it.
 [[nodiscard]] uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message);
 
 // ---------------------------------------------------------------------------------------------

@@ -46,12 +46,14 @@ TablePtr ReadWhole(const std::string& path, const char* what, uint32_t* size, st
     return data;
 }
 
-// The scene reader's file hook: names are looked up under the data root and handed to the
-// runtime's hook. The first name that does not exist is kept for the message.
+// The scene reader's file hook: names are looked up under the data root and must lead into its
+// data folder, as the programs' loader wants them. The first name that does not load is kept
+// for the message, with the reason when it is refused.
 struct MapLookup {
     ZELT_Hook hook;
-    fs::path root;
+    std::string root;
     std::string missing;
+    std::string refusal;
 };
 
 uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
@@ -59,15 +61,18 @@ uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
     if (message) *static_cast<uint32_t*>(message) = 0;
     const char* name = static_cast<const char*>(object);
     if (!name) return 0;
-    const fs::path path = lookup->root.empty() ? fs::path(name) : lookup->root / name;
-    if (!IsRegularFile(path)) {
-        if (lookup->missing.empty()) lookup->missing = name;
-        return 0;
+    const char* root = lookup->root.empty() ? nullptr : lookup->root.c_str();
+    const char* why = XPK_DataNameRefusal(root, name);
+    // Checked first so that a missing file gets our message instead of the loader's.
+    const fs::path path = lookup->root.empty() ? fs::path(name) : fs::path(lookup->root) / name;
+    void* data = nullptr;
+    if (!why && IsRegularFile(path)) data = XPK_UnPackDataFile(root, name, nullptr);
+    if (data && message) *static_cast<uint32_t*>(message) = FileSize;
+    if (!data && lookup->missing.empty()) {
+        lookup->missing = name;
+        if (why) lookup->refusal = why;
     }
-    const std::string full = path.string();
-    const uintptr_t data = FileHook.h_Entry(&FileHook, const_cast<char*>(full.c_str()), message);
-    if (!data && lookup->missing.empty()) lookup->missing = name;
-    return data;
+    return ZELT_TagPtr(data);
 }
 
 } // namespace
@@ -136,7 +141,7 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
         return std::nullopt;
     }
 
-    MapLookup lookup{{LookupMapHook, nullptr}, fs::path(dataRoot), {}};
+    MapLookup lookup{{LookupMapHook, nullptr}, dataRoot, {}, {}};
     lookup.hook.h_Data = &lookup;
     int32_t status = 0;
     const ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(image.get())},
@@ -147,7 +152,11 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
                                  {ZELT_TAG_DONE, 0}};
     vs.scene.reset(ZELT_LoadScene(tags));
     if (!vs.scene) {
-        if (!lookup.missing.empty()) {
+        if (!lookup.refusal.empty()) {
+            *error = "scene '" + scenePath + "' names '" + lookup.missing + "', which is refused (" +
+                     lookup.refusal + "; maps must lie in the data folder Data/ of " +
+                     (dataRoot.empty() ? "the current directory" : "'" + dataRoot + "'") + ")";
+        } else if (!lookup.missing.empty()) {
             const std::string root =
                 dataRoot.empty() ? "the current directory" : "'" + dataRoot + "'";
             *error = "scene '" + scenePath + "' needs '" + lookup.missing +
