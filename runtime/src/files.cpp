@@ -48,6 +48,14 @@ void PrintLine(const char* text) {
     std::fflush(stdout);
 }
 
+// Engine allocations that had failed when "oops no mem" was last printed.
+uint64_t reportedFailures = 0;
+
+void PrintNoMemory() {
+    PrintLine("oops no mem");
+    reportedFailures = ZELT_AllocFailures();
+}
+
 // Reports a failure with ErrorBuffer's text built from what and the name.
 void PrintFault(const char* what, const char* name) {
     std::snprintf(ErrorBuffer, sizeof ErrorBuffer, "%s: %s", what, name);
@@ -96,7 +104,7 @@ void* XPK_UnPackFile(const char* name) {
     auto* image = static_cast<uint8_t*>(ZELT_AllocVec(size_t{length} + kLoadSpare, ZELT_MEMF_ANY));
     if (!image) {
         std::fclose(file);
-        PrintLine("oops no mem");
+        PrintNoMemory();
         return nullptr;
     }
     // One read of the whole file. A file cut short while it is read yields what arrived, and
@@ -121,7 +129,7 @@ void* XPK_UnPackFile(const char* name) {
     UnpackResult result = UnpackXpkImage(image, length, name, &plain, &rawSize);
     ZELT_FreeVec(image);
     if (result == UnpackResult::NoMemory) {
-        PrintLine("oops no mem");
+        PrintNoMemory();
         return nullptr;
     }
     if (result == UnpackResult::Failed) {
@@ -186,6 +194,12 @@ void* XPK_UnPackDataFile(const char* show, const char* name, const char* source)
     }
     if (folder.empty()) return XPK_UnPackFile(name);
     return XPK_UnPackFile((folder + "/" + name).c_str());
+}
+
+bool XPK_ReportNoMemory() {
+    if (ZELT_AllocFailures() == reportedFailures) return false;
+    PrintNoMemory();
+    return true;
 }
 
 uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message) {

@@ -27,6 +27,14 @@ void Drain(int fd, std::string* to) {
 
 ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter,
                 double timeout) {
+    RunOptions options;
+    options.termAfter = termAfter;
+    options.timeout = timeout;
+    return RunShowWith(program, dir, options);
+}
+
+ShowRun RunShowWith(const std::string& program, const std::string& dir, const RunOptions& options) {
+    const double termAfter = options.termAfter, timeout = options.timeout;
     ShowRun run;
     int out[2], err[2];
     if (pipe(out) != 0) return run;
@@ -44,6 +52,7 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (options.inChild) options.inChild();
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -64,7 +73,7 @@ ShowRun RunShow(const std::string& program, const std::string& dir, double termA
             kill(pid, SIGTERM);
             termSent = true;
         }
-        if (elapsed > timeout) kill(pid, SIGKILL);
+        if (elapsed > timeout || (options.killWhen && options.killWhen())) kill(pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Drain(out[0], &run.out);
@@ -108,4 +117,23 @@ std::vector<uint8_t> GreyPaletteFile() {
     std::vector<uint8_t> out(table.size() * 4);
     ZELT_WritePaletteTable(table.data(), out.data(), out.size());
     return out;
+}
+
+std::string ShowFolder(const char* name, const std::string& scratch) {
+    const std::string data = std::string(ZELT_SHOWS_DIR) + "/" + name + "/Data";
+    if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
+    const std::string dir = ScratchDir(scratch);
+    // Hard links: names in the scene files must lead into the show's own data folder.
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        std::filesystem::create_hard_link(entry.path(),
+                                          dir + "/Data/" + entry.path().filename().string());
+    auto standIn = [&](const char* file, size_t bytes) {
+        const std::string path = dir + "/Data/" + file;
+        if (!std::filesystem::exists(path)) WriteBytes(path, std::vector<uint8_t>(bytes, 9));
+    };
+    standIn("Compatible_640x512.chunky", 640 * 512);
+    standIn("Stereo_183x36.chunky", 183 * 36);
+    const std::string palette = dir + "/Data/Compatible_640x512.palette";
+    if (!std::filesystem::exists(palette)) WriteBytes(palette, GreyPaletteFile());
+    return dir;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,23 @@ struct ShowRun {
 ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter = 0,
                 double timeout = 120);
 
+// The same with more control: `inChild` runs in the child just before the program starts (to
+// set limits or drop privileges); `killWhen` is asked every few milliseconds and SIGKILL ends the
+// child once it answers true.
+struct RunOptions {
+    double termAfter = 0;
+    double timeout = 120;
+    std::function<void()> inChild;
+    std::function<bool()> killWhen;
+};
+ShowRun RunShowWith(const std::string& program, const std::string& dir, const RunOptions& options);
+
 // A fresh, empty folder under the test's scratch folder.
 std::string ScratchDir(const std::string& name);
+// A show folder `scratch` with every file the show needs: the generated data of show `name`,
+// and stand-ins for the pictures and texts where the generated data has none. Empty when there
+// is no generated data.
+std::string ShowFolder(const char* name, const std::string& scratch);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The seven preference words, big-endian; `size` bytes of them are written (28 normally).
 void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, uint32_t fps,

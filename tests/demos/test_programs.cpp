@@ -157,26 +157,6 @@ TEST(ShowPrograms, VersionStringsAreInTheBinaries) {
     }
 }
 
-// A show folder `scratch` with every file the show's first steps need: the generated data, and
-// stand-ins for the pictures and texts where the generated data has none.
-std::string ShowFolder(const char* name, const std::string& scratch) {
-    const std::string data = std::string(ZELT_SHOWS_DIR) + "/" + name + "/Data";
-    if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
-    const std::string dir = ScratchDir(scratch);
-    for (const auto& entry : std::filesystem::directory_iterator(data))
-        std::filesystem::create_hard_link(entry.path(),
-                                        dir + "/Data/" + entry.path().filename().string());
-    auto standIn = [&](const char* file, size_t bytes) {
-        const std::string path = dir + "/Data/" + file;
-        if (!std::filesystem::exists(path)) WriteBytes(path, std::vector<uint8_t>(bytes, 9));
-    };
-    standIn("Compatible_640x512.chunky", 640 * 512);
-    standIn("Stereo_183x36.chunky", 183 * 36);
-    const std::string palette = dir + "/Data/Compatible_640x512.palette";
-    if (!std::filesystem::exists(palette)) WriteBytes(palette, GreyPaletteFile());
-    return dir;
-}
-
 // Closing the window (here: SIGTERM, which the window system turns into a quit request) ends the
 // show through its clean-up, wherever it is: the start picture's fade-in, the wait before the
 // first scene, the picture's fade-out, or the first scene. On the real-time clock of a window.

@@ -1,5 +1,6 @@
 // The end of every run: what the show still holds, the frame rate, then every service in the
-// reverse order of start-up, and exit status 0.
+// reverse order of start-up, and exit status 0 (1 when the show was to be recorded and its
+// recording failed: a run whose file is missing or incomplete must not look like a success).
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "zelt/demo.h"
 #include "zelt/display.h"
 #include "zelt/files.h"
+#include "zelt/plat_capture.h"
 #include "zelt/timer.h"
 #include "zelt/view.h"
 
@@ -14,6 +16,9 @@ void CleanUp() {
     static bool cleaning = false;
     if (cleaning) std::exit(0); // a failure while cleaning up ends the run as it stands
     cleaning = true;
+    // A step that failed for want of memory (a scene, a table, a palette) says so; the engine's
+    // readers themselves print nothing.
+    XPK_ReportNoMemory();
 
     // What an early end leaves: the picture on screen (its fade-out ends at once after a quit)
     // and whatever the show has loaded. After a complete show all of it is gone already.
@@ -47,5 +52,12 @@ void CleanUp() {
         std::fprintf(stderr, "CleanUp: %llu engine blocks still allocated\n",
                      static_cast<unsigned long long>(live));
 #endif
-    std::exit(0);
+    // Closing the display has finished the recording, if there was one.
+    std::exit(PlatCapture_ShowFailed() ? 1 : 0);
+}
+
+void DemoOutOfMemory() {
+    std::printf("oops no mem\n");
+    std::fflush(stdout);
+    CleanUp();
 }

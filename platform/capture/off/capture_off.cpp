@@ -1,5 +1,6 @@
 // The capture without FFmpeg's libraries: every call fails, once with a line saying why.
 #include "zelt/plat_capture.h"
+#include "zelt/plat_video.h"
 
 #include <cstdio>
 
@@ -35,7 +36,16 @@ uint64_t PlatCapture_FrameCount(const PlatCapture*) { return 0; }
 
 bool PlatCapture_Close(PlatCapture*) { return false; }
 
-bool PlatCapture_BeginShow(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) { return Unavailable(); }
+bool failed = false;
+
+bool PlatCapture_BeginShow(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    // The show cannot be written: it ends through its clean-up, which reports the failure.
+    failed = true;
+    PlatRequestQuit();
+    return Unavailable();
+}
+
+bool PlatCapture_ShowFailed() { return failed; }
 
 void PlatCapture_EndShow() {}
 

@@ -74,6 +74,11 @@ constexpr char ZELT_DATA_FOLDER[] = "Data";
 // load it. Prints nothing.
 const char* XPK_DataNameRefusal(const char* show, const char* name);
 
+// Prints "oops no mem" when an engine allocation has failed since the line was last printed
+// (by the loader or by this call): a failure that ran out of memory says so once. Returns
+// whether it printed.
+bool XPK_ReportNoMemory();
+
 // File hook entry: object is the file name (const char*) read from a data file; message is null
 // or a uint32_t* that receives the plain length (0 on failure). Returns the address of what
 // XPK_UnPackDataFile returns for the name in the current directory (0 on failure), with the

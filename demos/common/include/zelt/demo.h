@@ -139,6 +139,9 @@ int32_t DemoStartUp(const DemoSetup* setup);
 // Releases what the show holds, prints the frame rate, releases tables, view, display, loader
 // and player, and ends the program with status 0.
 [[noreturn]] void CleanUp();
+// Says "oops no mem" and ends through CleanUp: for memory that ran out outside the engine (a
+// std::bad_alloc that reached main).
+[[noreturn]] void DemoOutOfMemory();
 // Handles pending window events; ends the program through CleanUp when a quit was requested.
 void DemoCheckQuit();
 
