@@ -12,6 +12,8 @@
 #include "zelt/timer.h"
 #include "zelt/view.h"
 
+void (*DemoExit)(int status) = std::exit;
+
 void CleanUp() {
     static bool cleaning = false;
     if (cleaning) std::exit(0); // a failure while cleaning up ends the run as it stands
@@ -53,7 +55,10 @@ void CleanUp() {
                      static_cast<unsigned long long>(live));
 #endif
     // Closing the display has finished the recording, if there was one.
-    std::exit(PlatCapture_ShowFailed() ? 1 : 0);
+    const int status = PlatCapture_ShowFailed() ? 1 : 0;
+    cleaning = false; // a harness that plays the show again in this process starts afresh
+    DemoExit(status);
+    std::abort(); // DemoExit must not return
 }
 
 void DemoOutOfMemory() {
