@@ -1,13 +1,16 @@
 // A whole frame as the programs make it: pose, transform and sort, clear, render. The scene has
 // 10000 triangles, all textured and environment-mapped (render type 6), with maps loaded from
 // raw 256 x 256 pictures through a file hook: a wavy wall behind two layers of spheres and tori
-// that turn, about three times the screen drawn over in all. Measured at 640 x 400 and
-// 1920 x 1200; the scene is the same at both sizes, so the overdraw is too.
+// that turn, about three times the screen drawn over in all. Measured for screens of 640 x 400,
+// 1920 x 1080, 1920 x 1200 and 3840 x 2160, each at the render area the display gives it (the
+// 16:10 area between the side bars on 16:9 screens: 1728 x 1080, 3456 x 2160); the scene is the
+// same at every size, so the overdraw is too.
 #include "datagen.h"
 #include "showkit.h"
 
 #include "zelt/animation.h"
 #include "zelt/colour.h"
+#include "zelt/display.h"
 #include "zelt/raster.h"
 #include "zelt/scenefile.h"
 #include "zelt/transform.h"
@@ -127,8 +130,10 @@ double Overdraw(ZELT_Scene* scene, ZELT_XView* view) {
 }
 
 void BM_Frame(benchmark::State& state) {
-    const auto width = static_cast<uint32_t>(state.range(0));
-    const uint32_t height = width * 10 / 16;
+    const ZELT_RenderRect area =
+        ZELT_RenderArea(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)), 0);
+    const auto width = static_cast<uint32_t>(area.Width);
+    const auto height = static_cast<uint32_t>(area.Height);
     ZELT_InitFFBPpower2();
 
     const dg::Bytes paletteFile = dg::PaletteFile(SceneRamps().pal);
@@ -181,6 +186,10 @@ void BM_Frame(benchmark::State& state) {
         state.counters["Mpixels_drawn/s"] = benchmark::Counter(
             overdraw * width * height * 1e-6 * double(state.iterations()),
             benchmark::Counter::kIsRate);
+        // Frame pixels per second: the render area's pixels, each frame.
+        state.counters["Mpixels/s"] = benchmark::Counter(
+            double(width) * height * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
+        state.SetLabel("render area " + std::to_string(width) + "x" + std::to_string(height));
         ZELT_ShineLUT = nullptr;
     }
     ZELT_FreeXView(view);
@@ -190,6 +199,13 @@ void BM_Frame(benchmark::State& state) {
     ZELT_FreeScene(scene);
     ZELT_FreePalette(palette);
 }
-BENCHMARK(BM_Frame)->Arg(640)->Arg(1920)->ArgName("width")->Unit(benchmark::kMillisecond);
+// screen width, height
+BENCHMARK(BM_Frame)
+    ->Args({640, 400})
+    ->Args({1920, 1080})
+    ->Args({1920, 1200})
+    ->Args({3840, 2160})
+    ->ArgNames({"screen_w", "screen_h"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

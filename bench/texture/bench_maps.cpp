@@ -1,4 +1,6 @@
 // Loading a 256 x 256 map from an 8-plane ByteRun1 ILBM image in memory.
+#include "datagen.h"
+#include "zelt/bytes.h"
 #include "zelt/texture.h"
 
 #include <benchmark/benchmark.h>
@@ -10,32 +12,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-
-// ByteRun1 of one row: runs of 3 or more equal bytes, literals between them.
-void PackRow(const uint8_t* row, int n, Bytes& out) {
-    int i = 0;
-    while (i < n) {
-        int run = 1;
-        while (i + run < n && run < 128 && row[i + run] == row[i]) ++run;
-        if (run >= 3) {
-            out.push_back(static_cast<uint8_t>(1 - run));
-            out.push_back(row[i]);
-            i += run;
-            continue;
-        }
-        int lit = 0;
-        while (i + lit < n && lit < 128 &&
-               !(i + lit + 2 < n && row[i + lit] == row[i + lit + 1] &&
-                 row[i + lit] == row[i + lit + 2]))
-            ++lit;
-        out.push_back(static_cast<uint8_t>(lit - 1));
-        out.insert(out.end(), row + i, row + i + lit);
-        i += lit;
-    }
-}
+void Put32(Bytes& b, uint32_t v) { zelt_io::AppendBE32(b, v); }
 
 // A picture with flat areas and detail, as a texture has.
 Bytes MakeIlbm() {
@@ -53,7 +30,7 @@ Bytes MakeIlbm() {
                 }
                 plane[c] = byte;
             }
-            PackRow(plane, rb, body);
+            dg::PackByteRun1Row(plane, rb, body);
         }
     Bytes bmhd = {1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 1, 0, 0, 0, 10, 11, 1, 0x40, 1, 0};
     Bytes f = {'F', 'O', 'R', 'M'};

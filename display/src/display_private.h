@@ -18,3 +18,6 @@ extern const uint16_t BlankPointer[4];
 
 // Fills rows y0 .. y1 (inclusive, clipped) of a bitmap with pen 0.
 void ClearRows(PlatBitMap* bm, int32_t y0, int32_t y1);
+// Fills columns x0 .. x1 of rows y0 .. y1 (inclusive, clipped) with pen 0; on a planar bitmap
+// x0 and x1 + 1 must be multiples of 8.
+void ClearColumns(PlatBitMap* bm, int32_t x0, int32_t x1, int32_t y0, int32_t y1);

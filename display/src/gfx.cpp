@@ -1,11 +1,15 @@
-// Opening and closing the display layer: the fixed palettes, the timer, the choice of path.
+// Opening and closing the display layer: the fixed palettes, the presentation and its capture,
+// the timer, the choice of path.
 #include <cstdio>
 
 #include "display_private.h"
+#include "zelt/plat_capture.h"
 #include "zelt/timer.h"
 
 uint32_t DisplayID = 0;
 int32_t GlobalWidth = 0;
+int32_t ScreenWidth = 0;
+int32_t ScreenHeight = 0;
 int16_t CyberGraphXFlag = 0;
 void* CyberGfxBase = nullptr;
 PlatDimensionInfo DimensionInfo;
@@ -35,8 +39,11 @@ int32_t ZELT_InitGFX() {
     FillFlat(RedPalette, 0xFF000000u, 0, 0);
     FillFlat(BluePalette, 0, 0, 0xFF000000u);
 
-    // The mode's presentation decides the clock, so it is chosen before the timer starts.
+    // The mode's presentation decides the clock, so it is chosen before the timer starts. The
+    // record and share presentations write the show to a file from its first frame on (a
+    // capture that cannot start has said why; the show plays on without it).
     PlatVideo_Init(DisplayID);
+    if (PlatCapture_ShowFormat(DisplayID)) (void)PlatCapture_BeginShow(DisplayID);
     if (!InitTimer()) {
         std::printf("cannot init timer\n");
         return 0;
@@ -45,13 +52,18 @@ int32_t ZELT_InitGFX() {
     // The path is the one the mode supports: graphics-card modes are chunky, native ones planar.
     CyberGraphXFlag = CyberGfxBase && IsCyberModeID(DisplayID) ? 1 : 0;
     if (CyberGraphXFlag) {
-        GlobalWidth = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_WIDTH, DisplayID));
+        ScreenWidth = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_WIDTH, DisplayID));
+        ScreenHeight = static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_HEIGHT, DisplayID));
     } else {
         if (GetDisplayInfoData(nullptr, &DimensionInfo, sizeof DimensionInfo, PLAT_DTAG_DIMS,
                                DisplayID) == 0)
             return 0;
-        GlobalWidth = DimensionInfo.Nominal.MaxX + 1;
+        ScreenWidth = DimensionInfo.Nominal.MaxX + 1;
+        ScreenHeight = DimensionInfo.Nominal.MaxY + 1;
     }
+    // The program sizes its tables for the render area, which is narrower than the screen on
+    // screens wider than 16:10.
+    GlobalWidth = ZELT_RenderArea(ScreenWidth, ScreenHeight, !CyberGraphXFlag).Width;
     return 1;
 }
 
@@ -59,5 +71,6 @@ void ZELT_CloseGFX() {
     if (CyberGfxBase) PlatCloseCyberGfx(CyberGfxBase);
     CyberGfxBase = nullptr;
     RemoveTimer();
+    PlatCapture_EndShow();
     PlatVideo_Shutdown();
 }

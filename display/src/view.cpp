@@ -42,6 +42,26 @@ void ClearRows(PlatBitMap* bm, int32_t y0, int32_t y1) {
         if (plane) std::memset(plane + at, 0, bytes);
 }
 
+// Pen 0 in columns x0 .. x1 (inclusive, clipped) of rows y0 .. y1. On a planar bitmap the
+// columns are whole bytes: x0 and x1 + 1 are multiples of 8 there.
+void ClearColumns(PlatBitMap* bm, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    if (!bm) return;
+    const bool chunky = bm->Flags & PLAT_BMF_CHUNKY;
+    const int32_t per_byte = chunky ? 1 : 8;
+    const int32_t width = bm->BytesPerRow * per_byte;
+    if (x0 < 0) x0 = 0;
+    if (x1 >= width) x1 = width - 1;
+    if (y0 < 0) y0 = 0;
+    if (y1 >= bm->Rows) y1 = bm->Rows - 1;
+    if (x1 < x0 || y1 < y0) return;
+    const size_t first = size_t(x0 / per_byte), bytes = size_t((x1 + 1) / per_byte) - first;
+    for (int32_t y = y0; y <= y1; y++) {
+        const size_t at = size_t(y) * bm->BytesPerRow + first;
+        for (int p = 0; p < (chunky ? 1 : 8); p++)
+            if (bm->Planes[p]) std::memset(bm->Planes[p] + at, 0, bytes);
+    }
+}
+
 int32_t ZELT_DisplayTargetBuffer() { return TargetBuffer; }
 
 ZELT_DView* ZELT_OpenView() {
@@ -65,18 +85,22 @@ ZELT_DView* ZELT_OpenView() {
         std::printf("no mem for DVIEW\n");
         return nullptr;
     }
-    const int32_t w = GlobalWidth;
-    const int32_t h = CyberGraphXFlag ? static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_HEIGHT, DisplayID))
-                                      : dims.Nominal.MaxY + 1;
-    view->Width = w;
-    // Modes wider than 16:10 keep the full width and show as many rows as the screen has.
-    view->Height = w * 10 / 16;
-    if (view->Height > h) view->Height = h;
-    view->YOffset = view->Height < h ? (h - view->Height) / 2 : 0;
-    view->YOffsetBytes = view->YOffset * w;
+    // The screen has the mode's size; the render area is its 16:10 part (ZELT_RenderArea).
+    const int32_t w = CyberGraphXFlag
+                          ? static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_WIDTH, DisplayID))
+                          : dims.Nominal.MaxX + 1;
+    const int32_t h = CyberGraphXFlag
+                          ? static_cast<int32_t>(GetCyberIDAttr(PLAT_CYBRIDATTR_HEIGHT, DisplayID))
+                          : dims.Nominal.MaxY + 1;
+    const ZELT_RenderRect area = ZELT_RenderArea(w, h, !CyberGraphXFlag);
+    view->Width = area.Width;
+    view->Height = area.Height;
+    view->XOffset = area.Left;
+    view->YOffset = area.Top;
+    view->YOffsetBytes = view->YOffset * view->Width;
     view->Depth = 8;
     view->DisplayID = DisplayID;
-    view->ChunkySize = view->Height * w;
+    view->ChunkySize = view->Height * view->Width;
 
     const PlatTagItem screen_tags[] = {{PLAT_SA_Type, PLAT_CUSTOMSCREEN},
                                        {PLAT_SA_DisplayID, DisplayID},
@@ -146,7 +170,7 @@ ZELT_DView* ZELT_OpenView() {
     }
     SetPointer(view->Window, PointerImage, 1, 16, 0, 0);
 
-    const ZELT_TagItem xview_tags[] = {{ZELT_XV_WIDTH, ZELT_TagInt(w)},
+    const ZELT_TagItem xview_tags[] = {{ZELT_XV_WIDTH, ZELT_TagInt(view->Width)},
                                        {ZELT_XV_HEIGHT, ZELT_TagInt(view->Height)},
                                        {ZELT_TAG_DONE, 0}};
     view->XView = ZELT_AllocXView(xview_tags);
@@ -189,20 +213,30 @@ void ZELT_C2P(ZELT_DView* view) {
     PlatBitMap* target = CyberGraphXFlag || !ScreenBuffers[TargetBuffer]
                              ? view->Screen->BitMap
                              : ScreenBuffers[TargetBuffer]->sb_BitMap;
-    // The overlay drawn next belongs to this frame, and the bars stay black under it.
+    // The overlay drawn next belongs to this frame, and the bars stay black under it (text
+    // drawn into a bar, such as the frame-rate line, goes with the frame).
     if (view->RastPort) view->RastPort->BitMap = target;
+    const int32_t left = view->XOffset, right = view->XOffset + w;
     ClearRows(target, 0, view->YOffset - 1);
     ClearRows(target, view->YOffset + h, screen_h - 1);
+    if (left > 0) {
+        ClearColumns(target, 0, left - 1, view->YOffset, view->YOffset + h - 1);
+        ClearColumns(target, right, view->Screen->Width - 1, view->YOffset, view->YOffset + h - 1);
+    }
     if (!CyberGraphXFlag) {
-        if (w % 32 == 0 && target->BytesPerRow * 8 == w) {
+        // The area starts on a byte of every plane (its left edge is a multiple of 32).
+        PlatBitMap area = *target;
+        for (uint8_t*& plane : area.Planes)
+            if (plane) plane += left / 8;
+        if (left == 0 && w % 32 == 0 && target->BytesPerRow * 8 == w) {
             // Rows follow each other without a gap in the frame and in the planes: one run.
-            C2PLineSIMD(view->YOffset, xv->ChunkyBuffer, target, w / 32 * h);
+            C2PLineSIMD(view->YOffset, xv->ChunkyBuffer, &area, w / 32 * h);
         } else {
             for (int32_t i = 0; i < h; i++)
-                C2PLineSIMD(view->YOffset + i, xv->ChunkyBuffer + size_t(i) * size_t(w), target, w / 32);
+                C2PLineSIMD(view->YOffset + i, xv->ChunkyBuffer + size_t(i) * size_t(w), &area, w / 32);
         }
     } else {
-        WritePixelArray8(view->RastPort, 0, view->YOffset, view->Width - 1,
+        WritePixelArray8(view->RastPort, left, view->YOffset, right - 1,
                          view->YOffset + view->Height - 1, xv->ChunkyBuffer, &TmpRastPort);
     }
 }

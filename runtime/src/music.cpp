@@ -1,12 +1,14 @@
-// The programs' music calls, on the platform's player. Two things join the player to the
-// display's clock here: a wait that is not over yet lets one video frame pass (WaitTOF), and on
-// the virtual clock the music is rendered in lock-step with the frames.
+// The programs' music calls, on the platform's player. This is where the player joins the
+// display's clock: a wait that is not over yet lets one video frame pass (WaitTOF), and on the
+// virtual clock this layer alone owns the lock-step sound: it begins it, renders each frame's
+// share from the clock's frame listener, and ends it. A capture only takes the samples each
+// frame has rendered (it asks the audio layer for their rate before the music starts).
 #include "zelt/music.h"
 
 #include "zelt/audio.h"
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 struct ZELT_MusicPlayer {
     PlatMusicPlayer* Plat;
@@ -14,19 +16,11 @@ struct ZELT_MusicPlayer {
 
 namespace {
 
-// On the virtual clock the frame advances the music; on the real-time clock the wait sleeps to
-// the next frame, and the window stays alive meanwhile.
-uintptr_t WaitOneFrame(ZELT_Hook*, void*, void*) {
-    WaitTOF();
-    return 0;
-}
-ZELT_Hook waitHook{WaitOneFrame, nullptr};
-
-// Lock-step started here (the benchmark presentation: frames pass, their sound is dropped).
-// A capture starts its own, which keeps the sound.
+// Lock-step begun here, at the first module started on the virtual clock.
 bool ownLockStep = false;
 
-void DropFrameSound(void*) { PlatAudio_RenderFrame(nullptr, 0); }
+// One frame's share of the music, at every frame that passes on the virtual clock.
+void RenderFrameSound(void*) { PlatAudio_RenderFrame(nullptr, 0); }
 
 } // namespace
 
@@ -39,14 +33,12 @@ ZELT_MusicPlayer* ZELT_OpenMusicPlayer(uint32_t version) {
         ZELT_FreeVec(player);
         return nullptr;
     }
-    PlatMusic_SetWaitHook(&waitHook);
     return player;
 }
 
 void ZELT_CloseMusicPlayer(ZELT_MusicPlayer* player) {
     if (!player) return;
     PlatMusic_Close(player->Plat);
-    PlatMusic_SetWaitHook(nullptr);
     if (ownLockStep) {
         PlatClock_SetFrameListener(nullptr, nullptr);
         PlatAudio_EndLockStep();
@@ -59,8 +51,9 @@ int32_t ZELT_StartMusic(ZELT_MusicPlayer* player, const void* image, uint32_t le
                         uint32_t audioModeID, uint32_t audioFrequency, uint32_t playCount) {
     if (!player) return PLAT_MUSIC_NO_PLAYER;
     if (PlatClock_IsVirtual() && !PlatAudio_LockStepActive()) {
+        // At the requested rate, unless a capture has asked for the frames' sound at its own.
         PlatAudio_BeginLockStep(ZELT_AudioRequestRate(audioFrequency), PlatClock_FrameRate(), 1);
-        PlatClock_SetFrameListener(DropFrameSound, nullptr);
+        PlatClock_SetFrameListener(RenderFrameSound, nullptr);
         ownLockStep = true;
     }
     return PlatMusic_Start(player->Plat, image, length, audioModeID, audioFrequency, playCount);
@@ -73,5 +66,9 @@ void ZELT_StopMusic(ZELT_MusicPlayer* player) {
 uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row) {
     // Once the user has asked to quit, every wait ends so that the show reaches its clean-up.
     if (!player || PlatQuitRequested()) return 1;
-    return PlatMusic_PositionReached(player->Plat, position, row);
+    const uint16_t reached = PlatMusic_PositionReached(player->Plat, position, row);
+    // Not yet: on the virtual clock the frame advances the music; on the real-time clock the
+    // wait sleeps to the next frame, and the window stays alive meanwhile.
+    if (!reached) WaitTOF();
+    return reached;
 }

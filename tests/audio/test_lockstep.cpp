@@ -172,36 +172,48 @@ TEST(AudioLockStep, PositionQueryAnswersForTheFurthestPointHeard) {
     EXPECT_NE(PlatMusic_PositionReached(nullptr, 9, 9), 0);
 }
 
-// The wait loop of a show: each "not yet" calls the wait hook, which here advances one video
-// frame as the virtual clock does.
-uintptr_t AdvanceFrame(ZELT_Hook* hook, void*, void*) {
-    ++*static_cast<uint32_t*>(hook->h_Data);
-    PlatAudio_RenderFrame(nullptr, 0);
-    return 0;
-}
-
-TEST(AudioLockStep, WaitHookDrivesTheWaitToTheFrameOfTheRow) {
+// A consumer of the frames' sound (a capture) fixes lock-step's rate and frame rate, and takes
+// each frame's samples once, whoever renders them; the caller's own copy is the same.
+TEST(AudioLockStep, RequestedFrameSoundIsTakenOncePerFrame) {
     const std::vector<uint8_t> image = Image(JumpingModule());
+    const std::vector<int16_t> reference = ReferenceRender(image, 48000, false, 0);
+    ASSERT_EQ(PlatAudio_RequestFrameSound(0, 60, 1), 0);
+    ASSERT_EQ(PlatAudio_RequestFrameSound(48000, 60, 1), 1);
+    uint32_t frames = 99;
+    EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr);
+    EXPECT_EQ(frames, 0u);
+    {
+        LockStepScope lock(22050, 50, 1); // the request wins: 48000 Hz at 60 fps
+        PlayerScope player;
+        ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
+                  PLAT_MUSIC_OK);
+        PlatMusicState state;
+        PlatMusic_GetState(player.Player, &state);
+        EXPECT_EQ(state.Rate, 48000u);
+        std::vector<int16_t> own(4 * 800, 0);
+        size_t differ = 0;
+        for (size_t k = 0; k < 30; k++) {
+            // Odd frames render with a copy for the caller, even ones only for the consumer.
+            const bool copy = k % 2;
+            ASSERT_EQ(PlatAudio_RenderFrame(copy ? own.data() : nullptr, copy ? 800 : 0), 800u);
+            const int16_t* taken = PlatAudio_TakeFrameSound(&frames);
+            ASSERT_NE(taken, nullptr);
+            ASSERT_EQ(frames, 800u);
+            for (size_t i = 0; i < 1600; i++) {
+                differ += taken[i] != reference[k * 1600 + i];
+                if (copy) differ += own[i] != taken[i];
+            }
+            EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr) << "taken once";
+        }
+        EXPECT_EQ(differ, 0u);
+        PlatAudio_RenderFrame(nullptr, 0);
+        PlatAudio_EndFrameSound();
+        EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr) << "withdrawn with the request";
+        PlatAudio_RenderFrame(nullptr, 0);
+        EXPECT_EQ(PlatAudio_TakeFrameSound(&frames), nullptr) << "no longer kept";
+    }
     LockStepScope lock(44100, 50, 1);
-    PlayerScope player;
-    uint32_t calls = 0;
-    ZELT_Hook hook{AdvanceFrame, &calls};
-    PlatMusic_SetWaitHook(&hook);
-    ASSERT_EQ(PlatMusic_Start(player.Player, image.data(), static_cast<uint32_t>(image.size()), 0, 0, 1),
-              PLAT_MUSIC_OK);
-    // Order 2 row 0 is the 9th row played; it starts 8 rows = 48 frames in.
-    while (!PlatMusic_PositionReached(player.Player, 2, 0)) {
-        ASSERT_LT(calls, 1000u);
-    }
-    EXPECT_GE(calls, 48u);
-    EXPECT_LE(calls, 49u);
-    // Order 3 is never played: the wait ends with the song, 20 rows = 120 frames in.
-    while (!PlatMusic_PositionReached(player.Player, 3, 0)) {
-        ASSERT_LT(calls, 1000u);
-    }
-    EXPECT_GE(calls, 120u);
-    EXPECT_LE(calls, 121u);
-    PlatMusic_SetWaitHook(nullptr);
+    EXPECT_EQ(PlatAudio_RenderFrame(nullptr, 0), 882u) << "without a request the caller's rate";
 }
 
 } // namespace

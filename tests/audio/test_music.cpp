@@ -2,6 +2,7 @@
 // clocks: on the virtual clock a wait lets frames pass until the music has got there.
 #include "modules.h"
 #include "zelt/audio.h"
+#include "zelt/base.h"
 #include "zelt/music.h"
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"

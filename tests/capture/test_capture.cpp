@@ -7,6 +7,9 @@
 #include "zelt/plat_capture.h"
 
 #include <gtest/gtest.h>
+#include "shell.h"
+#include "files.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,37 +23,16 @@ constexpr int32_t kW = 320, kH = 256;
 constexpr uint32_t kFps = 50, kRate = 48000;
 constexpr int kFrames = 20;
 
-std::vector<uint8_t> Command(const std::string& command) {
-    std::vector<uint8_t> out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    uint8_t buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.insert(out.end(), buf, buf + n);
-    pclose(p);
-    return out;
-}
+using zelt_test::ReadBytes;
+using zelt_test::Shell;
+using zelt_test::ShellBytes;
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::vector<uint8_t> data;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[65536];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return data;
-}
-
-std::string CommandText(const std::string& command) {
-    const std::vector<uint8_t> out = Command(command);
-    return std::string(out.begin(), out.end());
-}
-
-bool HaveTools() { return CommandText("command -v ffprobe && command -v ffmpeg").find("ffmpeg") != std::string::npos; }
+bool HaveTools() { return zelt_test::HaveProgram("ffprobe") && zelt_test::HaveProgram("ffmpeg"); }
 
 // What ffprobe reads of a file, counting the frames: "v:codec_name", "a:duration",
 // "format:duration" and so on.
 std::map<std::string, std::string> Probe(const std::string& path) {
-    const std::string text = CommandText(
+    const std::string text = Shell(
         "ffprobe -v error -count_frames -show_entries stream=codec_type,codec_name,nb_read_frames,"
         "width,height,sample_aspect_ratio,display_aspect_ratio,duration:format=duration -of flat '" +
         path + "'");
@@ -111,7 +93,7 @@ TestImage ImageOfFrame(int k) {
 
 // Writes a capture of kFrames frames with the jumping module's sound from the lock-step player.
 std::string WriteCapture(uint32_t format, std::vector<int16_t>* sound) {
-    const std::string path = std::string(ZELT_TEST_TMP) + "/capture" + PlatCapture_Extension(format);
+    const std::string path = zelt_test::Scratch(std::string("capture") + PlatCapture_Extension(format)).string();
     const PlatCaptureSpec spec{format, kW, kH, 4, 3, kFps, kRate};
     PlatCapture* c = PlatCapture_Open(path.c_str(), &spec);
     EXPECT_NE(c, nullptr);
@@ -153,10 +135,10 @@ TEST(Capture, ExactFileHoldsThePresentedImagesAndTheModulesSound) {
 
     // Every frame as handed in, pixel for pixel; the scaled ones by nearest neighbour.
     // One decoding run for both streams.
-    const std::string video = std::string(ZELT_TEST_TMP) + "/video.rgb", audio = std::string(ZELT_TEST_TMP) + "/audio.pcm";
-    Command("ffmpeg -v error -y -i '" + path + "' -map 0:v -f rawvideo -pix_fmt rgb24 '" + video +
+    const std::string video = zelt_test::Scratch("video.rgb").string(), audio = zelt_test::Scratch("audio.pcm").string();
+    ShellBytes("ffmpeg -v error -y -i '" + path + "' -map 0:v -f rawvideo -pix_fmt rgb24 '" + video +
             "' -map 0:a -f s16le -acodec pcm_s16le '" + audio + "'");
-    const std::vector<uint8_t> rgb = ReadFile(video);
+    const std::vector<uint8_t> rgb = ReadBytes(video);
     ASSERT_EQ(rgb.size(), size_t(kFrames) * kW * kH * 3);
     int wrong = 0;
     for (int k = 0; k < kFrames; k++) {
@@ -181,7 +163,7 @@ TEST(Capture, ExactFileHoldsThePresentedImagesAndTheModulesSound) {
     EXPECT_EQ(wrong, 0);
 
     // The sound: exactly the frames' samples, equal to libopenmpt's render of the module.
-    const std::vector<uint8_t> pcm = ReadFile(audio);
+    const std::vector<uint8_t> pcm = ReadBytes(audio);
     ASSERT_EQ(pcm.size(), size_t(kFrames) * kRate / kFps * 4);
     ASSERT_EQ(sound.size() * 2, pcm.size());
     const std::vector<int16_t> reference = ReferenceRender(Image(JumpingModule()), kRate, false, 0);
@@ -212,7 +194,7 @@ TEST(Capture, ShareFileIsSquarePixelsOfTheDisplayShape) {
     // The wide image of frame 12 is letterboxed: 576 rows of picture, 96 black rows above and
     // below (nearly black: the file is lossy).
     const std::vector<uint8_t> rgb =
-        Command("ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\,12)' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+        ShellBytes("ffmpeg -v error -i '" + path + "' -vf 'select=eq(n\\,12)' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     ASSERT_EQ(rgb.size(), size_t(1024) * 768 * 3);
     auto mean = [&](int y0, int y1) {
         double sum = 0;
@@ -227,7 +209,7 @@ TEST(Capture, ShareFileIsSquarePixelsOfTheDisplayShape) {
 // A capture is written under a partial name beside its path and takes the path only once it is
 // finished, replacing an older file there; until then the older file stays as it was.
 TEST(Capture, FileTakesItsNameOnlyWhenFinished) {
-    const std::string dir = std::string(ZELT_TEST_TMP) + "/names.d";
+    const std::string dir = zelt_test::Scratch("names.d").string();
     std::filesystem::create_directories(dir);
     const std::pair<std::string, std::string> names[] = {
         {dir + "/show.mkv", dir + "/show.partial.mkv"},
@@ -273,7 +255,7 @@ TEST(Capture, FrameSizesAndRefusedSettings) {
         EXPECT_EQ(w, c.W);
         EXPECT_EQ(h, c.H);
     }
-    const std::string path = std::string(ZELT_TEST_TMP) + "/refused.mkv";
+    const std::string path = zelt_test::Scratch("refused.mkv").string();
     const PlatCaptureSpec bad[] = {{0, kW, kH, 4, 3, kFps, kRate},
                                    {PLAT_CAPTURE_EXACT, 0, kH, 4, 3, kFps, kRate},
                                    {PLAT_CAPTURE_EXACT, kW, kH, 4, 3, 0, kRate},
@@ -285,7 +267,7 @@ TEST(Capture, FrameSizesAndRefusedSettings) {
     }
     testing::internal::CaptureStdout();
     const PlatCaptureSpec good{PLAT_CAPTURE_EXACT, kW, kH, 4, 3, kFps, kRate};
-    EXPECT_EQ(PlatCapture_Open(ZELT_TEST_TMP "/no/such/folder/x.mkv", &good), nullptr);
+    EXPECT_EQ(PlatCapture_Open(zelt_test::Scratch("no/such/folder/x.mkv").c_str(), &good), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("Capture failed: ", 0), 0u);
     EXPECT_FALSE(PlatCapture_Close(nullptr));
 }

@@ -1,15 +1,20 @@
-// A show captured by the record and share presentations: screens drawn and shown frame by
-// frame on the virtual clock, music started, waited for and stopped through the programs' music
-// calls; the file named after the program holds every presented image and the music in
-// lock-step with them, silence before and after.
+// A show captured by the record and share presentations: the display layer opened on such a
+// mode, screens drawn and shown frame by frame on the virtual clock, music started, waited for
+// and stopped through the programs' music calls; the file named after the program holds every
+// presented image and the music in lock-step with them, silence before and after (also once the
+// music player has closed and renders nothing).
 #include "modules.h"
 #include "reference.h"
+#include "zelt/display.h"
 #include "zelt/music.h"
 #include "zelt/plat_capture.h"
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
 
 #include <gtest/gtest.h>
+#include "shell.h"
+#include "files.h"
+#include "scratch.h"
 
 #include <unistd.h>
 
@@ -19,25 +24,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::vector<uint8_t> data;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[65536];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return data;
-}
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using zelt_test::Shell;
 
 // A LoadRGB32 table of 256 colours, colour i = f(i, k) as 0xRRGGBB.
 std::vector<uint32_t> Colours(uint32_t k) {
@@ -60,7 +47,7 @@ class ShowCapture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(getcwd(cwd_, sizeof cwd_), cwd_);
-        ASSERT_EQ(chdir(ZELT_TEST_TMP), 0);
+        ASSERT_EQ(chdir(zelt_test::ScratchDir().c_str()), 0);
     }
     void TearDown() override { ASSERT_EQ(chdir(cwd_), 0); }
 
@@ -102,7 +89,8 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     std::remove(name);
 
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(PlatVideo_Init(mode));
+    DisplayID = mode;
+    ASSERT_EQ(ZELT_InitGFX(), 1);
     ASSERT_TRUE(PlatClock_IsVirtual());
     const std::vector<uint32_t> start = Colours(0);
     PlatTagItem tags[] = {{PLAT_SA_DisplayID, mode},
@@ -115,7 +103,7 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     ASSERT_NE(player, nullptr);
 
     // 5 silent frames, the music until it reaches 0/2 (row 2 is heard from 0.24 s on), then the
-    // music stopped and 3 more frames.
+    // music stopped, 3 more frames, the player closed and 2 frames more.
     uint32_t k = 0;
     for (; k < 5; k++) PassFrame(screen, k);
     const std::vector<uint8_t> module = Image(JumpingModule());
@@ -136,8 +124,9 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     ZELT_StopMusic(player);
     for (uint32_t i = 0; i < 3; i++, k++) PassFrame(screen, k);
     ZELT_CloseMusicPlayer(player);
+    for (uint32_t i = 0; i < 2; i++, k++) PassFrame(screen, k);
     CloseScreen(screen);
-    PlatVideo_Shutdown();
+    ZELT_CloseGFX();
     const std::string printed = testing::internal::GetCapturedStdout();
 
     const size_t frames = shown_.size();
@@ -157,7 +146,7 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
 
     Shell("ffmpeg -v error -y -i test_capture.mkv -map 0:v -f rawvideo -pix_fmt rgb24 video.rgb "
           "-map 0:a -f s16le -acodec pcm_s16le audio.pcm");
-    const std::vector<uint8_t> rgb = ReadAll("video.rgb");
+    const std::vector<uint8_t> rgb = zelt_test::ReadBytes("video.rgb");
     ASSERT_EQ(rgb.size(), frames * 320 * 240 * 3);
     size_t wrong = 0;
     for (size_t f = 0; f < frames; f++) {
@@ -170,7 +159,7 @@ TEST_F(ShowCapture, RecordPresentationWritesTheShowWithItsMusic) {
     EXPECT_EQ(wrong, 0u);
 
     // 800 samples a frame: silence, the module from its start, silence after the stop.
-    const std::vector<uint8_t> pcm = ReadAll("audio.pcm");
+    const std::vector<uint8_t> pcm = zelt_test::ReadBytes("audio.pcm");
     ASSERT_EQ(pcm.size(), frames * 800 * 4);
     const std::vector<int16_t> reference = ReferenceRender(module, PLAT_CAPTURE_AUDIO_RATE, false, 0);
     size_t differ = 0, loud = 0;
@@ -192,13 +181,14 @@ TEST_F(ShowCapture, SharePresentationNamesItsFile) {
     if (Shell("command -v ffprobe").empty()) GTEST_SKIP() << "ffprobe is not installed";
     const uint32_t mode = PlatMakeModeID(PLAT_PRESENT_SHARE, PLAT_FAMILY_PAL, 0); // 320x256, 50 Hz
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(PlatVideo_Init(mode));
+    DisplayID = mode;
+    ASSERT_EQ(ZELT_InitGFX(), 1);
     PlatTagItem tags[] = {{PLAT_SA_DisplayID, mode}, {PLAT_SA_Depth, 8}, {PLAT_TAG_DONE, 0}};
     PlatScreen* screen = OpenScreenTagList(tags);
     ASSERT_NE(screen, nullptr);
     Delay(10); // 10 frames at 50 Hz
     CloseScreen(screen);
-    PlatVideo_Shutdown();
+    ZELT_CloseGFX();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Capture written to test_capture.mp4 (10 frames, 0.20 s)\n");
     const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,width,height "
                                     "-of default=noprint_wrappers=1 test_capture.mp4");

@@ -10,6 +10,7 @@
 #include "zelt/texture.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,7 @@ class ShowData : public ::testing::TestWithParam<dg::Show> {
         if (it == dirs.end()) {
             dg::Output out;
             dg::BuildShow(GetParam(), out);
-            fs::path d = fs::path(ZELT_TEST_TMP) / (GetParam() == dg::Show::Karvelle ? "karvelle" : "tolmenn");
+            fs::path d = zelt_test::ScratchDir() / (GetParam() == dg::Show::Karvelle ? "karvelle" : "tolmenn");
             for (auto& [name, data] : out.files) {
                 fs::create_directories((d / name).parent_path());
                 std::ofstream(d / name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));

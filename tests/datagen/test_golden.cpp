@@ -6,6 +6,7 @@
 #include "zelt/viewer.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ const Golden kGolden[] = {
 // clang-format on
 
 fs::path WriteShow(dg::Show show) {
-    const fs::path dir = fs::path(ZELT_TEST_TMP) / (show == dg::Show::Karvelle ? "golden-karvelle" : "golden-tolmenn");
+    const fs::path dir = zelt_test::ScratchDir() / (show == dg::Show::Karvelle ? "golden-karvelle" : "golden-tolmenn");
     static bool written[2] = {};
     if (written[int(show)]) return dir;
     fs::remove_all(dir);
@@ -70,7 +71,7 @@ TEST(GeneratedShows, GoldenFrames) {
         EXPECT_GT(distinct, 8u);
         if (hash != g.hash) {
             const std::string name = fs::path(g.scene).stem().string() + ".png";
-            const std::string path = (fs::path(ZELT_TEST_TMP) / name).string();
+            const std::string path = zelt_test::Scratch(name).string();
             ASSERT_TRUE(zview::WriteIndexedPng(path, frame, &error)) << error;
             ADD_FAILURE() << "frame changed; written to " << path << ", hash 0x" << std::hex << hash;
         }

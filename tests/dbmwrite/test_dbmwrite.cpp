@@ -5,6 +5,7 @@
 #include "zelt/dbmwrite.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <cmath>
 #include <functional>
@@ -301,7 +302,7 @@ TEST(DbmWriter, RefusesDescriptionsTheDecodersWouldReadDifferently) {
 }
 
 TEST(DbmWriter, SavesTheImageToAFile) {
-    const std::string path = std::string(ZELT_TEST_TMP) + "/tempo.dbm";
+    const std::string path = zelt_test::Scratch("tempo.dbm").string();
     std::string error;
     ASSERT_TRUE(ZELT_SaveDbm(TempoModule(), path.c_str(), &error)) << error;
     std::vector<uint8_t> image, file;
@@ -311,7 +312,7 @@ TEST(DbmWriter, SavesTheImageToAFile) {
     for (int c; (c = std::fgetc(f)) != EOF;) file.push_back(static_cast<uint8_t>(c));
     std::fclose(f);
     EXPECT_EQ(file, image);
-    EXPECT_FALSE(ZELT_SaveDbm(TempoModule(), ZELT_TEST_TMP "/no/such/folder/x.dbm", &error));
+    EXPECT_FALSE(ZELT_SaveDbm(TempoModule(), zelt_test::Scratch("no/such/folder/x.dbm").c_str(), &error));
     EXPECT_FALSE(error.empty());
 }
 

@@ -1,5 +1,7 @@
 // Child processes for the program tests.
 #include "show_run.h"
+#include "files.h"
+#include "scratch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -87,17 +89,14 @@ ShowRun RunShowWith(const std::string& program, const std::string& dir, const Ru
 }
 
 std::string ScratchDir(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::path(ZELT_TEST_TMP) / name;
+    const std::filesystem::path dir = zelt_test::Scratch(name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Data");
     return dir.string();
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    (void)zelt_test::WriteBytes(path, bytes);
 }
 
 void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, uint32_t fps,

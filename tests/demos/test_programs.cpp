@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, ShowQuit,
                                          std::make_tuple("karvelle", 2.0),
                                          std::make_tuple("karvelle", 3.5),
                                          std::make_tuple("tolmenn", 0.4),
-                                         std::make_tuple("tolmenn", 4.0)));
+                                         std::make_tuple("tolmenn", 4.0)),
+                         // For example "karvelle_After3500ms".
+                         [](const testing::TestParamInfo<std::tuple<const char*, double>>& p) {
+                             const long ms = std::lround(std::get<1>(p.param) * 1000);
+                             return std::string(std::get<0>(p.param)) + "_After" +
+                                    std::to_string(ms) + "ms";
+                         });
 
 } // namespace

@@ -2,6 +2,8 @@
 // and the ways that can fail: each returns null with nothing left allocated, except a scene file
 // that does not read, which ends the program through its clean-up.
 #include <gtest/gtest.h>
+#include "files.h"
+#include "scratch.h"
 
 #include <unistd.h>
 
@@ -19,10 +21,7 @@ namespace {
 const std::string ShowDir = std::string(ZELT_SHOWS_DIR) + "/karvelle";
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(zelt_test::WriteBytes(path, bytes)) << path;
 }
 
 // A palette file of `count` grey colours.
@@ -51,7 +50,7 @@ protected:
         output = testing::internal::GetCapturedStdout();
         return loaded;
     }
-    std::string Tmp(const char* name) { return std::string(ZELT_TEST_TMP) + "/load-" + name; }
+    std::string Tmp(const char* name) { return zelt_test::Scratch(std::string("load-") + name).string(); }
     uint64_t before = 0;
     std::string output;
 };

@@ -198,7 +198,7 @@ TEST(DeepBuffer, CullingKeysAndLights) {
                 {Corner{10, 10, 200, 0}, Corner{50, 50, 200, 0}, Corner{10, 50, 200, 0}},
                 {Corner{0, 0, 40, 0}, Corner{5, 5, 40, 0}, Corner{10, 10, 40, 0}},
                 {Corner{0, 50000, -10, 0}, Corner{0, 0, -10, 0}, Corner{50000, 0, -9, 0}}});
-    // Two-sided: the clockwise face stays. Keys above 32767 wrap to negative 16-bit keys.
+    // Two-sided: the clockwise face stays. Its key, beyond 16 bits, is held at 0x7FFE.
     Object two({{Corner{10, 10, 60000, 0}, Corner{50, 50, 60000, 0}, Corner{10, 50, 60000, 0}}},
                ZELT_RF_TWOSIDED);
     // Always farthest: key 0x7FFF whatever the depth.
@@ -223,23 +223,65 @@ TEST(DeepBuffer, CullingKeysAndLights) {
                           {ZELT_DE_FACE, 30, &one.faces[2]},
                           {ZELT_DE_FACE, -8, &one.faces[3]}, // -29 >> 2
                           {ZELT_DE_FLARE, 750, &lightOn},
-                          {ZELT_DE_FACE, -20536, &two.faces[0]}, // 45000 - 65536
+                          {ZELT_DE_FACE, 0x7FFE, &two.faces[0]}, // 45000 held
                           {ZELT_DE_FACE, 0x7FFF, &back.faces[0]},
-                          {ZELT_DE_FLARE, -28036, &lightFar}}); // 37500 - 65536
+                          {ZELT_DE_FLARE, 0x7FFE, &lightFar}}); // 37500 held
     EXPECT_EQ(one.faces[1].DepthKey, 150);
     EXPECT_EQ(two.faces[0].DepthKey, 45000);
     EXPECT_EQ(back.faces[0].DepthKey, 0x7FFF);
     EXPECT_EQ(inactive.faces[0].DepthKey, 0);
 
+    // The far face and light sort behind everything but the always-farthest face; between the
+    // two equal keys the order is the sort's (worked through its gaps 3 and 1).
     ZELT_SortDeepBuffer(&scene);
     ExpectEntries(scene, {{ZELT_DE_FACE, 0x7FFF, &back.faces[0]},
+                          {ZELT_DE_FACE, 0x7FFE, &two.faces[0]},
+                          {ZELT_DE_FLARE, 0x7FFE, &lightFar},
                           {ZELT_DE_FLARE, 750, &lightOn},
                           {ZELT_DE_FACE, 75, &one.faces[0]},
                           {ZELT_DE_FACE, 30, &one.faces[2]},
-                          {ZELT_DE_FACE, -8, &one.faces[3]},
-                          {ZELT_DE_FACE, -20536, &two.faces[0]},
-                          {ZELT_DE_FLARE, -28036, &lightFar}});
+                          {ZELT_DE_FACE, -8, &one.faces[3]}});
     ZELT_FreeDeepBuffer(&scene);
+}
+
+TEST(DeepBuffer, KeysBeyondSixteenBitsAreHeldNotWrapped) {
+    // Face keys are (z0 + z1 + z2) >> 2 and light keys (3 * depth) >> 2. Every key inside
+    // -32768 .. 32766 is kept; beyond it the key is held at the end of the range, where
+    // cutting it to 16 bits would have made a far face the nearest (or a face reaching far
+    // behind the viewer the farthest). 0x7FFF stays the always-farthest key.
+    struct Case {
+        int32_t z0, z1, z2; // a face's corner depths; a light at depth z0 when z1 = z2 = 0
+        bool light;
+        int32_t key;     // the 32-bit key
+        int16_t sortKey; // the entry's key
+    };
+    const Case cases[] = {
+        {43688, 43688, 43688, false, 32766, 32766},
+        {43689, 43689, 43690, false, 32767, 0x7FFE},
+        {43690, 43691, 43691, false, 32768, 0x7FFE},
+        {60000, 64000, 70000, false, 48500, 0x7FFE}, // straddles the far plane 64000
+        {87386, 87386, 87392, false, 65541, 0x7FFE}, // used to wrap to 5
+        {-10, -10, -9, false, -8, -8},
+        {-43690, -43690, -43692, false, -32768, -32768},
+        {-43690, -43690, -43696, false, -32769, -32768}, // used to wrap to 32767
+        {43688, 0, 0, true, 32766, 32766},
+        {43690, 0, 0, true, 32767, 0x7FFE},
+        {63999, 0, 0, true, 47999, 0x7FFE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.z0 << " " << c.z1 << " " << c.z2);
+        Object obj({{Corner{10, 10, c.z0, 0}, Corner{10, 50, c.z1, 0}, Corner{50, 50, c.z2, 0}}});
+        ZELT_Entity light = Light(c.z0, 0);
+        ZELT_Scene scene{};
+        Link(&scene, {c.light ? &light : &obj.entity});
+        ASSERT_EQ(ZELT_AllocDeepBuffer(&scene), 1);
+        ASSERT_EQ(ZELT_UpdateDeepBuffer(&scene), 1);
+        EXPECT_EQ(scene.DeepBuffer[0].Key, c.sortKey);
+        if (!c.light) {
+            EXPECT_EQ(obj.faces[0].DepthKey, c.key);
+        }
+        ZELT_FreeDeepBuffer(&scene);
+    }
 }
 
 TEST(DeepBuffer, FacesAddedAfterSizingNeverOverrunTheBuffer) {

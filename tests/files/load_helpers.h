@@ -4,24 +4,21 @@
 #include "zelt/files.h"
 
 #include <gtest/gtest.h>
+#include "files.h"
+#include "scratch.h"
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
-inline std::string TmpPath(const std::string& leaf) { return std::string(ZELT_TEST_TMP) + "/" + leaf; }
+inline std::string TmpPath(const std::string& leaf) { return zelt_test::Scratch(leaf).string(); }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    ASSERT_TRUE(zelt_test::WriteBytes(path, bytes)) << path;
 }
 
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+inline std::vector<uint8_t> ReadFile(const std::string& path) { return zelt_test::ReadBytes(path); }
 
 // What one XPK_UnPackFile call returned and printed. The buffer is copied out (FileSize bytes)
 // and released, so every test also sees whether the load left blocks behind.

@@ -1,5 +1,6 @@
 // ".preferences": seven big-endian words from the first 28 bytes of the file.
 #include "load_helpers.h"
+#include "scratch.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@ class Prefs : public testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
-        std::filesystem::path dir = std::filesystem::path(ZELT_TEST_TMP) / "prefs";
+        std::filesystem::path dir = zelt_test::ScratchDir();
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         std::filesystem::remove(".preferences");

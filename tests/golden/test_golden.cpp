@@ -7,6 +7,7 @@
 #include "zelt/viewer.h"
 
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -36,9 +37,7 @@ const Golden kGolden[] = {
 class GoldenFrames : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = std::filesystem::path(ZELT_TEST_TMP) /
-                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "-show");
+        root_ = zelt_test::Scratch("show");
         testshow::WriteShow(root_);
     }
     std::filesystem::path root_;
@@ -67,7 +66,7 @@ TEST_F(GoldenFrames, MatchTheTable) {
         const uint64_t hash = zview::FrameHash(frame);
         if (hash != g.hash) {
             const std::string path =
-                (std::filesystem::path(ZELT_TEST_TMP) / (std::string(g.name) + ".png")).string();
+                zelt_test::Scratch(std::string(g.name) + ".png").string();
             ASSERT_TRUE(zview::WriteIndexedPng(path, frame, &error)) << error;
             ADD_FAILURE() << "frame '" << g.name << "' differs; it is in " << path
                           << "; its hash is 0x" << std::hex << hash;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "iff.h"
+#include "scratch.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,36 +19,15 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using iff::Bytes;
+using iff::Chunk;
+using iff::Put32;
+using iff::Str;
+using iff::Words;
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-}
-Bytes Words(std::initializer_list<uint32_t> w) {
-    Bytes b;
-    for (uint32_t v : w) Put32(b, v);
-    return b;
-}
-Bytes Str(const std::string& s) {
-    Bytes b(s.begin(), s.end());
-    b.push_back(0);
-    return b;
-}
-// A chunk: id, size (the data's unless overridden), data, pad byte for odd data.
-Bytes Chunk(const char* id, const Bytes& data, int64_t size = -1) {
-    Bytes b(id, id + 4);
-    Put32(b, size < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(size));
-    b.insert(b.end(), data.begin(), data.end());
-    if (data.size() & 1) b.push_back(0);
-    return b;
-}
+// A light-effect file of the given chunks (FORM size from them unless overridden).
 Bytes File(const std::vector<Bytes>& chunks, int64_t size = -1) {
-    Bytes body{'Z', 'E', 'L', 'T'};
-    for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
-    Bytes b{'F', 'O', 'R', 'M'};
-    Put32(b, size < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(size));
-    b.insert(b.end(), body.begin(), body.end());
-    return b;
+    return iff::Form("ZELT", chunks, size);
 }
 Bytes Leel(int32_t pos, int32_t scale, int32_t level, uint32_t mode) {
     return Chunk("LEEL", Words({static_cast<uint32_t>(pos), static_cast<uint32_t>(scale),
@@ -256,7 +238,7 @@ TEST(LightEffectSave, SmallestFileIsFortyEightBytes) {
     EXPECT_EQ(out[7], 40);
 
     // Into a file: the same bytes and count.
-    const auto path = std::filesystem::path(ZELT_TEST_TMP) / "small.lfx";
+    const auto path = zelt_test::Scratch("small.lfx");
     ZELT_TagItem f[] = {{ZELT_LESAVE_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_SaveLightEffect(&e, f), 48u);
     std::ifstream in(path, std::ios::binary);
@@ -444,7 +426,7 @@ TEST(LightEffectLoad, MalformedFilesAreRefused) {
     ZELT_Hook hook{FileHookEntry, &files};
     const Bytes ltef = Chunk("LTEF", Words({0})), leel = Leel(1, 2, 3, 0);
     // A whole raw map on disk that the hook does not deliver.
-    const std::string onDisk = std::string(ZELT_TEST_TMP) + "/undelivered.raw";
+    const std::string onDisk = zelt_test::Scratch("undelivered.raw").string();
     std::ofstream(onDisk, std::ios::binary) << std::string(ZELT_RAWMAP_BYTES, '\x03');
     struct Case {
         const char* what;
@@ -552,7 +534,7 @@ TEST(LightEffectLoad, EveryAllocationFailingInTurn) {
 // A light-effect file on disk reads like its image.
 TEST(LightEffectLoad, FromAFile) {
     const Bytes f = File({Chunk("LTEF", Words({5})), Leel(3, 2, 1, 0)});
-    const auto path = std::filesystem::path(ZELT_TEST_TMP) / "one.lfx";
+    const auto path = zelt_test::Scratch("one.lfx");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
     int32_t status = 5;
     ZELT_TagItem t[] = {{ZELT_LELOAD_NAME, ZELT_TagPtr(path.c_str())},

@@ -1,6 +1,9 @@
 // The ILBM reader against pictures written by netpbm's ppmtoilbm, hand-built ByteRun1 streams,
 // and a table of malformed files.
-#include "iff_build.h"
+#include "files.h"
+#include "iff.h"
+#include "netpbm.h"
+#include "scratch.h"
 #include "zelt/texture.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +83,7 @@ class NetpbmIlbm : public ::testing::TestWithParam<NetpbmCase> {};
 // ppmtoilbm writes the picture; the reader's pens, looked up in the file's own CMAP, must give
 // the source colours back.
 TEST_P(NetpbmIlbm, PensThroughTheColourMapGiveTheSourcePicture) {
-    if (!iff::HaveNetpbm()) GTEST_SKIP() << "ppmtoilbm (netpbm) is not installed";
+    if (!netpbm::Have()) GTEST_SKIP() << "ppmtoilbm (netpbm) is not installed";
     const NetpbmCase c = GetParam();
     const int colours = 1 << c.planes;
     std::vector<uint32_t> px(static_cast<size_t>(c.w) * c.h);
@@ -93,17 +96,17 @@ TEST_P(NetpbmIlbm, PensThroughTheColourMapGiveTheSourcePicture) {
         }
     const std::string stem = "np" + std::to_string(c.planes) + "_" + std::to_string(c.w) +
                              (c.compress ? "c" : "u") + (c.mask ? "m" : "");
-    const auto ppm = iff::Tmp(stem + ".ppm"), pbm = iff::Tmp(stem + ".pbm"),
-               ilbm = iff::Tmp(stem + ".ilbm");
-    iff::WritePpm(ppm, c.w, c.h, px);
+    const auto ppm = zelt_test::Scratch(stem + ".ppm"), pbm = zelt_test::Scratch(stem + ".pbm"),
+               ilbm = zelt_test::Scratch(stem + ".ilbm");
+    netpbm::WritePpm(ppm, c.w, c.h, px);
     std::string args = "-maxplanes 8 -fixplanes " + std::to_string(c.planes) +
                        (c.compress ? " -compress" : " -nocompress");
     if (c.mask) {
-        iff::WritePbm(pbm, c.w, c.h, maskBits);
+        netpbm::WritePbm(pbm, c.w, c.h, maskBits);
         args += " -mmethod maskplane -maskfile '" + pbm.string() + "'";
     }
-    ASSERT_TRUE(iff::PpmToIlbm(args, ppm, ilbm));
-    const Bytes file = iff::ReadAll(ilbm);
+    ASSERT_TRUE(netpbm::PpmToIlbm(args, ppm, ilbm));
+    const Bytes file = zelt_test::ReadBytes(ilbm);
     ASSERT_GT(file.size(), 40u);
     ASSERT_EQ(file[8 + 12 + 8], c.planes); // BMHD planes, as asked
     ASSERT_EQ(file[8 + 12 + 9], c.mask ? 1 : 0);
@@ -130,17 +133,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NetpbmCase{4, 33, 7, true, false}, NetpbmCase{5, 50, 9, false, true},
                       NetpbmCase{5, 50, 9, true, false}, NetpbmCase{6, 71, 8, true, true},
                       NetpbmCase{7, 100, 6, false, false}, NetpbmCase{8, 129, 5, true, false},
-                      NetpbmCase{8, 255, 3, false, true}, NetpbmCase{8, 300, 4, true, true}));
+                      NetpbmCase{8, 255, 3, false, true}, NetpbmCase{8, 300, 4, true, true}),
+    // For example "Planes5_50x9_ByteRun1" or "Planes2_37x5_ByteRun1_Mask".
+    [](const ::testing::TestParamInfo<NetpbmCase>& p) {
+        const NetpbmCase& c = p.param;
+        return "Planes" + std::to_string(c.planes) + "_" + std::to_string(c.w) + "x" +
+               std::to_string(c.h) + (c.compress ? "_ByteRun1" : "") + (c.mask ? "_Mask" : "");
+    });
 
 // Many colours make ppmtoilbm write a 24-plane picture, which this reader does not take.
 TEST(NetpbmIlbmDeep, TwentyFourPlanesAreRefused) {
-    if (!iff::HaveNetpbm()) GTEST_SKIP() << "ppmtoilbm (netpbm) is not installed";
+    if (!netpbm::Have()) GTEST_SKIP() << "ppmtoilbm (netpbm) is not installed";
     std::vector<uint32_t> px(40 * 10);
     for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint32_t>(i * 40503u) & 0xFFFFFF;
-    const auto ppm = iff::Tmp("deep.ppm"), ilbm = iff::Tmp("deep.ilbm");
-    iff::WritePpm(ppm, 40, 10, px);
-    ASSERT_TRUE(iff::PpmToIlbm("-maxplanes 8 -24if", ppm, ilbm));
-    const Bytes file = iff::ReadAll(ilbm);
+    const auto ppm = zelt_test::Scratch("deep.ppm"), ilbm = zelt_test::Scratch("deep.ilbm");
+    netpbm::WritePpm(ppm, 40, 10, px);
+    ASSERT_TRUE(netpbm::PpmToIlbm("-maxplanes 8 -24if", ppm, ilbm));
+    const Bytes file = zelt_test::ReadBytes(ilbm);
     ASSERT_GT(file.size(), 40u);
     ASSERT_EQ(file[8 + 12 + 8], 24);
     EXPECT_FALSE(FromMemory(file).ok);
@@ -296,12 +305,12 @@ TEST(IlbmMalformed, RefusedAndThenReadAsARawMap) {
         ZELT_FreeMap(map);
 
         // The same through a file: a short file fails, a long one is a raw map.
-        const auto path = iff::Tmp("malformed.bin");
-        iff::WriteAll(path, c.file);
+        const auto path = zelt_test::Scratch("malformed.bin");
+        zelt_test::WriteBytes(path, c.file);
         EXPECT_FALSE(FromFile(path).ok);
         ZELT_TagItem byName[] = {{ZELT_MAP_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
         EXPECT_EQ(ZELT_LoadMap(byName), nullptr);
-        iff::WriteAll(path, padded);
+        zelt_test::WriteBytes(path, padded);
         map = ZELT_LoadMap(byName);
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->Texels[0x8000 ^ 5], padded[5] * 257);

@@ -1,6 +1,9 @@
 // Map loading: texel layouts of the four map types, the scene's map registry, failures and
 // running out of memory at every allocation.
-#include "iff_build.h"
+#include "files.h"
+#include "iff.h"
+#include "netpbm.h"
+#include "scratch.h"
 #include "zelt/texture.h"
 
 #include <gtest/gtest.h>
@@ -90,8 +93,8 @@ TEST(MapLayout, RawImageWithoutLengthAndLongerFile) {
 
     Bytes longer = raw;
     longer.resize(70000, 0xEE);
-    const auto path = iff::Tmp("long.raw");
-    iff::WriteAll(path, longer);
+    const auto path = zelt_test::Scratch("long.raw");
+    zelt_test::WriteBytes(path, longer);
     ZELT_TagItem byName[] = {{ZELT_MAP_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
     map = ZELT_LoadMap(byName);
     ASSERT_NE(map, nullptr);
@@ -213,7 +216,7 @@ TEST(MapFailures, NoSourceMissingFileShortRawFile) {
     EXPECT_EQ(ZELT_LoadMap(none), nullptr);
     EXPECT_EQ(status, -1);
 
-    const auto missing = iff::Tmp("no-such-map.iff");
+    const auto missing = zelt_test::Scratch("no-such-map.iff");
     status = 0;
     ZELT_TagItem byName[] = {{ZELT_MAP_NAME, ZELT_TagPtr(missing.c_str())},
                              {ZELT_MAP_STATUS, ZELT_TagPtr(&status)},
@@ -221,8 +224,8 @@ TEST(MapFailures, NoSourceMissingFileShortRawFile) {
     EXPECT_EQ(ZELT_LoadMap(byName), nullptr);
     EXPECT_EQ(status, -1);
 
-    const auto shortFile = iff::Tmp("short.raw");
-    iff::WriteAll(shortFile, Bytes(65535, 1));
+    const auto shortFile = zelt_test::Scratch("short.raw");
+    zelt_test::WriteBytes(shortFile, Bytes(65535, 1));
     status = 0;
     byName[0].ti_Data = ZELT_TagPtr(shortFile.c_str());
     EXPECT_EQ(ZELT_LoadMap(byName), nullptr);

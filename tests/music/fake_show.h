@@ -1,6 +1,7 @@
 // Stand-in scene files of chosen lengths, for timelines without the real scenes.
 #pragma once
 
+#include "iff.h"
 #include "music.h"
 
 #include <cmath>
@@ -11,25 +12,10 @@
 
 // The smallest scene file whose last key is at `ticks`: one entity and one key.
 inline dg::Bytes FakeScene(uint32_t ticks) {
-    dg::Bytes b;
-    const auto word = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-    };
-    const auto id = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(s[i]));
-    };
-    id("FORM");
-    word(4 + 16 + 52);
-    id("ZELT");
-    id("ENTY");
-    word(8);
-    word(666);
-    word(0);
-    id("KEY2");
-    word(44);
-    word(ticks);
-    for (int i = 0; i < 10; ++i) word(0);
-    return b;
+    return iff::Builder("ZELT")
+        .chunk("ENTY", {666, 0})
+        .chunk("KEY2", {ticks, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+        .done();
 }
 
 inline uint32_t Ticks(double seconds) { return uint32_t(std::lround(seconds * dg::kTicks)); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "zelt/plat_video.h"
 
@@ -29,6 +30,24 @@ TEST(Modes, EveryModeIsConsistent) {
         }
     }
     EXPECT_EQ(PlatMode_At(PlatMode_Count()), nullptr);
+}
+
+TEST(Modes, TodaysScreensInEveryPresentation) {
+    // A user finds the 4K sizes (16:9 and 16:10) whatever way the show is to be presented.
+    for (uint32_t p = PLAT_PRESENT_WINDOW; p <= PLAT_PRESENT_SHARE; p++) {
+        for (auto [w, h] : {std::pair{3840, 2160}, std::pair{3840, 2400}, std::pair{1920, 1080}}) {
+            SCOPED_TRACE(::testing::Message() << PlatMode_PresentationName(p) << " " << w << "x" << h);
+            PlatTagItem tags[] = {{PLAT_CYBRBIDTG_NominalWidth, uintptr_t(w)},
+                                  {PLAT_CYBRBIDTG_NominalHeight, uintptr_t(h)},
+                                  {PLAT_CYBRBIDTG_MonitorID, PlatMakeModeID(p, PLAT_FAMILY_CARD, 0)},
+                                  {PLAT_TAG_DONE, 0}};
+            const PlatModeInfo* m = PlatMode_Find(BestCModeIDTagList(tags));
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->Width, w);
+            EXPECT_EQ(m->Height, h);
+            EXPECT_EQ(m->Presentation, p);
+        }
+    }
 }
 
 TEST(Modes, RecordQueries) {

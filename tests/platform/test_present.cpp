@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -203,28 +204,93 @@ TEST_F(PresentTest, CaptureListenerGetsEveryFrameBenchmarkShowsNothing) {
     CloseScreen(s);
 }
 
-// Whole-number scaling when the output holds the image at least once, the shape kept, centred.
-TEST(PresentFit, Table) {
+// Where the picture goes in the output, centred with its shape kept: integer takes the largest
+// whole multiple of the width that fits (below 1x the largest size that fits), fit fills the
+// output in one direction.
+TEST(PresentPlace, Table) {
+    constexpr uint32_t I = PLAT_SCALE_INTEGER, F = PLAT_SCALE_FIT;
     struct Case {
         int32_t w, h, aw, ah, ow, oh;
+        uint32_t scaling;
         PlatRect want;
     } cases[] = {
-        {320, 240, 320, 240, 1280, 720, {160, 0, 960, 720}},   // 3x, bars left and right
-        {320, 200, 320, 200, 1920, 1080, {160, 40, 1600, 1000}}, // 5x: 6x is too high
-        {320, 256, 4, 3, 1280, 1024, {0, 32, 1280, 960}},      // 4x wide, 4:3
-        {320, 256, 4, 3, 960, 720, {0, 0, 960, 720}},
-        {640, 512, 4, 3, 500, 500, {0, 62, 500, 375}},         // smaller than the image: fit
-        {1920, 1200, 1920, 1200, 1000, 1000, {0, 187, 1000, 625}},
-        {320, 200, 320, 200, 0, 100, {0, 0, 0, 0}},
+        {320, 240, 320, 240, 1280, 720, I, {160, 0, 960, 720}},    // 3x, bars left and right
+        {320, 200, 320, 200, 1920, 1080, I, {160, 40, 1600, 1000}}, // 5x: 6x is too high
+        {320, 256, 4, 3, 1280, 1024, I, {0, 32, 1280, 960}},       // 4x wide, 4:3
+        {320, 256, 4, 3, 960, 720, I, {0, 0, 960, 720}},
+        {640, 512, 4, 3, 500, 500, I, {0, 62, 500, 375}},          // smaller than the image
+        {1920, 1200, 1920, 1200, 1000, 1000, I, {0, 187, 1000, 625}},
+        {320, 200, 320, 200, 0, 100, I, {0, 0, 0, 0}},
+        {320, 200, 320, 200, 1920, 1080, F, {96, 0, 1728, 1080}},  // fills the height
+        {320, 256, 4, 3, 1920, 1080, F, {240, 0, 1440, 1080}},     // 4:3 on 16:9: 75 % of it
+        {320, 256, 4, 3, 1920, 1080, I, {320, 60, 1280, 960}},     // 59 % with whole multiples
+        {1920, 1080, 1920, 1080, 1280, 1024, F, {0, 152, 1280, 720}}, // fills the width
+        {320, 240, 320, 240, 960, 720, F, {0, 0, 960, 720}},       // a whole multiple either way
+        {320, 200, 320, 200, 1000, 700, PLAT_SCALE_DEFAULT, {0, 37, 1000, 625}}, // default: fit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " in " << c.ow << "x" << c.oh);
-        PlatRect r = PlatPresent_FitRect(c.w, c.h, c.aw, c.ah, c.ow, c.oh);
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " in " << c.ow << "x" << c.oh
+                                          << " " << PlatPresent_ScalingName(c.scaling));
+        PlatRect r = PlatPresent_PlaceImage(c.w, c.h, c.aw, c.ah, c.ow, c.oh, c.scaling);
         EXPECT_EQ(r.x, c.want.x);
         EXPECT_EQ(r.y, c.want.y);
         EXPECT_EQ(r.w, c.want.w);
         EXPECT_EQ(r.h, c.want.h);
     }
+}
+
+TEST(PresentPlace, ScalingSettingAndNames) {
+    EXPECT_EQ(PlatPresent_Scaling(), uint32_t(PLAT_SCALE_FIT));
+    uint32_t s = 0;
+    ASSERT_TRUE(PlatPresent_ScalingFromName("integer", &s));
+    PlatPresent_SetScaling(s);
+    EXPECT_EQ(PlatPresent_Scaling(), uint32_t(PLAT_SCALE_INTEGER));
+    EXPECT_STREQ(PlatPresent_ScalingName(PlatPresent_Scaling()), "integer");
+    ASSERT_TRUE(PlatPresent_ScalingFromName("fit", &s));
+    EXPECT_EQ(s, uint32_t(PLAT_SCALE_FIT));
+    EXPECT_FALSE(PlatPresent_ScalingFromName("Fit", &s));
+    EXPECT_FALSE(PlatPresent_ScalingFromName("", &s));
+    EXPECT_FALSE(PlatPresent_ScalingFromName(nullptr, &s));
+    PlatPresent_SetScaling(77); // unknown: back to the default
+    EXPECT_EQ(PlatPresent_Scaling(), uint32_t(PLAT_SCALE_FIT));
+    PlatPresent_SetScaling(PLAT_SCALE_DEFAULT);
+}
+
+// The size a window opens at: the largest whole multiple of the mode's shape inside the usable
+// desktop, else the largest size of the shape that fits.
+TEST(PresentPlace, WindowSizeNeverLargerThanTheDesktop) {
+    auto mode = [](uint32_t family, uint32_t size) {
+        return PlatMode_Find(PlatMakeModeID(PLAT_PRESENT_WINDOW, family, size));
+    };
+    struct Case {
+        const PlatModeInfo* mode;
+        int32_t dw, dh;
+        PlatSize want;
+    } cases[] = {
+        {mode(PLAT_FAMILY_PAL, 0), 1920, 1080, {1280, 960}}, // 320x256 shown 4:3: 4x
+        {mode(PLAT_FAMILY_PAL, 0), 1280, 720, {960, 720}},
+        {mode(PLAT_FAMILY_PAL, 1), 1920, 1080, {1280, 960}}, // 640x256 shown 4:3: 2x
+        {mode(PLAT_FAMILY_CARD, 1), 1920, 1080, {1280, 960}}, // 640x480
+        {mode(PLAT_FAMILY_CARD, 11), 1920, 1080, {1920, 1080}},
+        {mode(PLAT_FAMILY_CARD, 11), 1920, 1050, {1866, 1050}}, // a panel takes 30 rows
+        {mode(PLAT_FAMILY_CARD, 14), 1920, 1080, {1728, 1080}}, // 2560x1600
+        {mode(PLAT_FAMILY_CARD, 17), 1280, 720, {1152, 720}},   // 3840x2400
+        {mode(PLAT_FAMILY_CARD, 16), 1280, 1024, {1280, 720}},  // 3840x2160
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.mode, nullptr);
+        SCOPED_TRACE(::testing::Message() << c.mode->Width << "x" << c.mode->Height << " on "
+                                          << c.dw << "x" << c.dh);
+        const PlatSize got = PlatPresent_WindowSize(c.mode, c.dw, c.dh);
+        EXPECT_EQ(got.w, c.want.w);
+        EXPECT_EQ(got.h, c.want.h);
+    }
+    // Every mode on both test desktops: inside the desktop.
+    for (size_t i = 0; i < PlatMode_Count(); i++)
+        for (auto [dw, dh] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+            const PlatSize got = PlatPresent_WindowSize(PlatMode_At(i), dw, dh);
+            EXPECT_TRUE(got.w > 0 && got.h > 0 && got.w <= dw && got.h <= dh) << i;
+        }
 }
 
 // The window presentation on SDL's dummy video driver: a window opens with the first screen,

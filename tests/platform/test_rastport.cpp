@@ -1,5 +1,6 @@
 // RastPort drawing: chunky writes, 8x8 text, and the indexed screenshot read back by libspng.
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <spng.h>
 
@@ -96,7 +97,7 @@ TEST(RastPort, ScreenshotIsAnIndexedPngOfTheShownImage) {
     }
     LoadRGB32(&s->ViewPort, table.data());
     WaitTOF();
-    std::string path = std::string(ZELT_TEST_TMP) + "/shot.png";
+    std::string path = zelt_test::Scratch("shot.png").string();
     ASSERT_TRUE(PlatPresent_SaveScreenshot(path.c_str()));
     CloseScreen(s);
 
@@ -125,10 +126,11 @@ TEST(RastPort, ScreenshotIsAnIndexedPngOfTheShownImage) {
     PlatVideo_Shutdown();
 }
 
-// A screenshot that cannot be written says so in one line and leaves no file: a folder that
-// cannot be written into, a full disk (/dev/full, which must stay as it is), and a file cut
-// short by the file size limit. Each case runs in a child, which may give up root first.
-TEST(RastPort, ScreenshotThatCannotBeWrittenSaysSoAndLeavesNoFile) {
+// A screenshot that cannot be written says why and leaves no file: a folder that cannot be
+// written into, a full disk (/dev/full, which must stay as it is), and a file cut short by the
+// file size limit. Each case runs in a child, which may give up root first; F12's own line in
+// the read-only folder names the file and the reason.
+TEST(RastPort, ScreenshotThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
     ASSERT_TRUE(PlatVideo_Init(kPal));
     PlatScreen* s = Open(kPal);
     ASSERT_NE(s, nullptr);
@@ -136,13 +138,13 @@ TEST(RastPort, ScreenshotThatCannotBeWrittenSaysSoAndLeavesNoFile) {
     for (size_t i = 0; i < pens.size(); i++) pens[i] = static_cast<uint8_t>(i * 13 + i / 7);
     WritePixelArray8(&s->RastPort, 0, 0, 319, 255, pens.data(), nullptr);
     WaitTOF();
-    const std::string folder = std::string(ZELT_TEST_TMP) + "/read-only";
+    const std::string folder = zelt_test::Scratch("read-only").string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     struct Case {
         const char* what;
-        std::string path;
+        std::string path; // empty: F12's next free name in the read-only folder
         const char* reason;
         void (*limit)();
     };
@@ -152,8 +154,12 @@ TEST(RastPort, ScreenshotThatCannotBeWrittenSaysSoAndLeavesNoFile) {
              // Root writes anywhere: the case runs as nobody.
              if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
          }},
+        {"F12 in a read-only folder", "", std::strerror(EACCES),
+         [] {
+             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+         }},
         {"full disk", "/dev/full", std::strerror(ENOSPC), [] {}},
-        {"file size limit", std::string(ZELT_TEST_TMP) + "/cut.png", std::strerror(EFBIG),
+        {"file size limit", zelt_test::Scratch("cut.png").string(), std::strerror(EFBIG),
          [] {
              signal(SIGXFSZ, SIG_IGN);
              const rlimit small{1000, 1000};
@@ -162,23 +168,31 @@ TEST(RastPort, ScreenshotThatCannotBeWrittenSaysSoAndLeavesNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool scratch = c.path.rfind(ZELT_TEST_TMP, 0) == 0; // never /dev/full
+        const bool scratch = c.path.rfind(zelt_test::ScratchDir().string(), 0) == 0; // never /dev/full
         if (scratch) std::remove(c.path.c_str());
         EXPECT_EXIT(
             {
                 c.limit();
-                testing::internal::CaptureStdout();
-                const bool saved = PlatPresent_SaveScreenshot(c.path.c_str());
-                const std::string printed = testing::internal::GetCapturedStdout();
-                const std::string want = std::string("Screenshot failed: ") + c.reason + " (" + c.path + ")\n";
-                std::fprintf(stderr, "%s", printed.c_str());
-                std::_Exit(saved ? 4 : printed != want ? 5 : 0);
+                if (c.path.empty()) {
+                    if (chdir(folder.c_str()) != 0) std::_Exit(3);
+                    testing::internal::CaptureStdout();
+                    const bool saved = PlatPresent_SaveNextScreenshot();
+                    const std::string printed = testing::internal::GetCapturedStdout();
+                    const std::string want = "Screenshot not saved: " + folder + "/screenshot-0001.png (" +
+                                             c.reason + ")\n";
+                    std::fprintf(stderr, "%s", printed.c_str());
+                    std::_Exit(saved ? 4 : printed != want ? 5 : 0);
+                }
+                const char* why = nullptr;
+                const bool saved = PlatPresent_SaveScreenshot(c.path.c_str(), &why);
+                std::_Exit(saved ? 4 : !why || std::string(why) != c.reason ? 5 : 0);
             },
             testing::ExitedWithCode(0), "");
         if (scratch) {
             EXPECT_FALSE(std::filesystem::exists(c.path));
         }
     }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
     struct stat full;
     ASSERT_EQ(stat("/dev/full", &full), 0);
     EXPECT_TRUE(S_ISCHR(full.st_mode));

@@ -1,5 +1,6 @@
 // The preferences tool writes files that the shows' own reader takes as chosen.
 #include <gtest/gtest.h>
+#include "scratch.h"
 
 #include <unistd.h>
 
@@ -19,13 +20,10 @@ int RunTool(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Each test in a folder of its own: ctest runs them at the same time.
+// Each test in its scratch folder: ctest runs them at the same time.
 struct PrefsTool : ::testing::Test {
     void SetUp() override {
-        std::string dir = std::string(ZELT_TEST_TMP) + "/" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::create_directories(dir);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        ASSERT_EQ(chdir(zelt_test::ScratchDir().c_str()), 0);
         std::remove(".preferences");
     }
 };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "iff.h"
+#include "scratch.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,49 +27,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Builds scene files chunk by chunk in the writer's layout.
-struct File {
-    Bytes b;
-    File() { tag("FORM"), u32(0), tag("ZELT"); }
-    void append(const void* p, size_t n) {
-        const auto* c = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) b.push_back(c[i]);
-    }
-    File& tag(const char* id) {
-        append(id, 4);
-        return *this;
-    }
-    File& u32(uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-        return *this;
-    }
-    File& f32(float f) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return u32(v);
-    }
-    File& chunk(const char* id, std::initializer_list<uint32_t> words) {
-        tag(id).u32(uint32_t(words.size() * 4));
-        for (uint32_t w : words) u32(w);
-        return *this;
-    }
-    File& str(const char* id, const char* s) {
-        size_t len = std::strlen(s) + 1, size = (len + 1) & ~size_t{1};
-        tag(id).u32(uint32_t(size));
-        append(s, len);
-        if (size != len) b.push_back(0);
-        return *this;
-    }
-    File& raw(const char* id, const Bytes& data) {
-        tag(id).u32(uint32_t(data.size()));
-        append(data.data(), data.size());
-        return *this;
-    }
-    Bytes done() {
-        Bytes out = b;
-        uint32_t size = uint32_t(out.size() - 8);
-        for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(size >> (24 - 8 * i));
-        return out;
-    }
+struct File : iff::Builder {
+    File() : Builder("ZELT") {}
 };
 
 // Serves 256 x 256 raw maps from memory, one pattern per name, and counts the calls.
@@ -307,7 +269,7 @@ TEST_F(SceneFile, SaveOfALoadGivesTheSameBytesInMemoryAndInAFile) {
     EXPECT_EQ(count, image.size());
     EXPECT_TRUE(again == image) << "the written scene differs from the file it was read from";
 
-    const std::string path = std::string(ZELT_TEST_TMP) + "/scene.zelt";
+    const std::string path = zelt_test::Scratch("scene.zelt").string();
     ZELT_TagItem tags[] = {{ZELT_SS_NAME, ZELT_TagPtr(path.c_str())}, {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_SaveScene(s, tags), count);
     std::ifstream in(path, std::ios::binary);
@@ -440,7 +402,7 @@ TEST_F(SceneFile, MapsComeOnlyFromTheHookAtTheLengthItGives) {
             return ZELT_TagPtr(d);
         }
     } disk;
-    const std::string onDisk = std::string(ZELT_TEST_TMP) + "/refused.raw";
+    const std::string onDisk = zelt_test::Scratch("refused.raw").string();
     {
         std::ofstream out(onDisk, std::ios::binary);
         out << std::string(ZELT_RAWMAP_BYTES, '\x05');
@@ -709,6 +671,32 @@ TEST_F(SceneFile, EveryFailingAllocationLeavesNothingBehind) {
     EXPECT_GT(failures, 50);
 }
 
+// The depth buffers are the load's last two allocations: when either cannot be made the load
+// fails like any other shortage, rather than hand out a scene that cannot be drawn.
+TEST_F(SceneFile, DepthBuffersThatCannotBeMadeFailTheLoad) {
+    Palette pal;
+    MapServer maps;
+    const Bytes image = FullScene();
+    const uint64_t before = ZELT_AllocLiveBlocks();
+    const uint64_t callsBefore = ZELT_AllocCalls();
+    ZELT_Scene* whole = Load(image, &maps.hook, pal.pal, nullptr);
+    const auto calls = static_cast<uint32_t>(ZELT_AllocCalls() - callsBefore);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(whole->DeepBuffer, nullptr);
+    ASSERT_NE(whole->FlareBuffer, nullptr);
+    ZELT_FreeScene(whole);
+    for (uint32_t n : {calls - 1, calls}) {
+        int32_t status = 1;
+        ZELT_AllocFailAfter(n);
+        ZELT_Scene* s = Load(image, &maps.hook, pal.pal, &status);
+        ZELT_AllocFailAfter(0);
+        EXPECT_EQ(s, nullptr) << "allocation " << n << " of " << calls;
+        EXPECT_EQ(status, -1);
+        ZELT_FreeScene(s);
+        EXPECT_EQ(ZELT_AllocLiveBlocks(), before);
+    }
+}
+
 TEST_F(SceneFile, IsZELTReadsOnlyTheHeader) {
     Bytes image = File().done();
     int32_t status = 1;
@@ -730,7 +718,7 @@ TEST_F(SceneFile, IsZELTReadsOnlyTheHeader) {
 // Every reader that opens a file by name refuses a named pipe at once instead of waiting for a
 // writer (the child is killed if it waits).
 TEST(ReadersByName, RefuseAPipeWithoutWaiting) {
-    const std::string pipe = std::string(ZELT_TEST_TMP) + "/pipe";
+    const std::string pipe = zelt_test::Scratch("pipe").string();
     std::remove(pipe.c_str());
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const uintptr_t name = ZELT_TagPtr(pipe.c_str());

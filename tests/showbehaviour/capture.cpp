@@ -1,6 +1,7 @@
 #include "capture.h"
 
 #include <gtest/gtest.h>
+#include "shell.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,15 +15,7 @@
 
 namespace {
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using zelt_test::Shell;
 
 // ffprobe's "key=value" lines of one stream kind ("v" or "a") or of the container ("f").
 std::map<std::string, std::string> Probe(const std::string& file, const std::string& what) {

@@ -1,9 +1,12 @@
 // The watched run: a child process playing the show with a watcher on the render hook and an
 // image listener, its facts kept in the run's folder.
 #include "watch.h"
+#include "files.h"
+#include "scratch.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,12 +174,7 @@ ZELT_Hook WatchHook = {WatchRender, nullptr};
 
 // --- the parent -------------------------------------------------------------------------------
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zelt_test::ReadText;
 
 uint64_t StampOf(const fs::path& path) {
     struct stat st {};
@@ -223,10 +221,26 @@ void ReadFacts(WatchedRun& run) {
     run.err = ReadText(fs::path(run.dir) / "stderr.txt");
 }
 
+// Holds the lock file of a run's folder: the cases of a program run at the same time, and those
+// that watch the same run take turns at its folder, so that the first plays the show and the
+// others read what it kept.
+struct RunLock {
+    int fd;
+    explicit RunLock(const fs::path& file) : fd(open(file.c_str(), O_CREAT | O_RDWR, 0644)) {
+        if (fd >= 0) flock(fd, LOCK_EX);
+    }
+    ~RunLock() {
+        if (fd >= 0) close(fd); // releases the lock
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+};
+
 WatchedRun Play(const ShowWatch& watch) {
     WatchedRun run;
-    const fs::path dir = fs::path(ZELT_TEST_TMP) / watch.name;
+    const fs::path dir = zelt_test::Scratch(watch.name);
     run.dir = dir.string();
+    const RunLock lock(zelt_test::Scratch(watch.name + ".lock"));
     const std::string identity = IdentityOf(watch);
     if (ReadText(dir / "identity") == identity) {
         run.exited = true;

@@ -1,7 +1,9 @@
 // The timer on an injected time source: frame measurement, marks, the frame-rate bar.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
@@ -157,11 +159,23 @@ TEST(Timer, DiffEClockSubtractsEachWordAlone) {
     EXPECT_EQ(a.lo, 4u);
 }
 
+// The time base counts nanoseconds: across a sleep of 5 ms it moves by at least that much and by
+// no more than the standard library's steady clock saw around it (1 % for the clocks' rates).
+// A clock that stands still, counts in other units or mixes up its two words fails.
 TEST(Timer, TimeBaseRunsForward) {
+    using Clock = std::chrono::steady_clock;
     uint32_t t0[2], t1[2];
+    const Clock::time_point s0 = Clock::now();
     ppctimer(t0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ppctimer(t1);
-    EXPECT_GE(uint64_t(t1[0]) << 32 | t1[1], uint64_t(t0[0]) << 32 | t0[1]);
+    const Clock::time_point s1 = Clock::now();
+    const uint64_t a = uint64_t(t0[0]) << 32 | t0[1], b = uint64_t(t1[0]) << 32 | t1[1];
+    ASSERT_GT(b, a);
+    const auto steady =
+        uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(s1 - s0).count());
+    EXPECT_GE(b - a, 5000000u * 99 / 100);
+    EXPECT_LE(b - a, steady + steady / 100);
 }
 
 } // namespace

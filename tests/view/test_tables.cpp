@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -35,6 +36,38 @@ TEST_F(Tables, PerspectiveAt40DegreesAnd320Pixels) {
         uint64_t v = static_cast<uint64_t>(k) / (i + 1);
         if (v > 0xFFFF) v = std::min<uint64_t>(v >> 8, 0x1500);
         ASSERT_EQ(ZELT_PerspectiveTable[i], v) << i;
+    }
+}
+
+TEST_F(Tables, PerspectiveAtEveryScreenWidth) {
+    // From 320 to 3840 pixels: the focal length fits the 32-bit table, the entries follow the
+    // formula, and the offsets they project to (8 fraction bits below ZELT_PTPrecisionDecrese,
+    // 16 from it on) agree with the focal length divided by the depth, at every depth up to the
+    // programs' far plane.
+    for (uint32_t width : {320u, 640u, 729u, 1001u, 1920u, 3456u, 3840u}) {
+        SCOPED_TRACE(width);
+        ASSERT_EQ(ZELT_PrecalcPerspectiveTable(40, width, 64000), 1u);
+        ASSERT_EQ(ZELT_PerspectiveTableSize, 64001);
+        const long double k =
+            std::floor(width * 65536.0L / std::tan(40.0L * M_PIl / 360.0L) / 2.0L);
+        ASSERT_LT(k, 4294967296.0L);
+        EXPECT_EQ(ZELT_PTPrecisionDecrese, static_cast<int32_t>(static_cast<uint64_t>(k) / 0xFFFF));
+        constexpr int32_t c = 1000; // a view coordinate
+        for (int32_t z = 1; z <= 64000; ++z) {
+            const uint32_t entry = ZELT_PerspectiveTable[z];
+            uint64_t v = static_cast<uint64_t>(k) / (z + 1);
+            if (v > 0xFFFF) v = std::min<uint64_t>(v >> 8, 0x1500);
+            ASSERT_EQ(entry, v) << z;
+            if (entry == 0x1500) continue; // the closest depths share the largest factor
+            const int shift = z < ZELT_PTPrecisionDecrese ? 8 : 16;
+            const int64_t offset = (int64_t{c} * entry) >> shift;
+            const long double exact = c * k / 65536.0L / (z + 1);
+            ASSERT_NEAR(static_cast<long double>(offset), exact, 1.0L + exact / 256.0L) << z;
+        }
+        // The correction table spans more than half of the widest screen on either side.
+        const int32_t* corr = ZELT_EnvCorrectionTable + ZELT_ENVCORRECTION_CENTRE;
+        EXPECT_LT(static_cast<int32_t>(width / 2), ZELT_ENVCORRECTION_CENTRE);
+        EXPECT_NEAR(corr[-static_cast<int32_t>(width / 2)], 100, 1);
     }
 }
 

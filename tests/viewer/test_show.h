@@ -4,6 +4,9 @@
 // environment background.
 #pragma once
 
+#include "files.h"
+#include "iff.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,55 +26,29 @@ constexpr uint32_t kTicks = 709379;
 
 inline void WriteFile(const fs::path& path, const Bytes& data) {
     fs::create_directories(path.parent_path());
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    zelt_test::WriteBytes(path, data);
 }
 
-inline Bytes ReadFile(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
+inline Bytes ReadFile(const fs::path& path) { return zelt_test::ReadBytes(path); }
 
-// Big-endian chunk writing.
+// Big-endian words of a chunk's data.
 struct Writer {
     Bytes b;
     Writer& U32(uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+        iff::Put32(b, v);
         return *this;
     }
     Writer& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-    Writer& F32(float f) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
+    Writer& F32(float f) { return U32(iff::FloatWord(f)); }
 };
 
 struct SceneFile {
-    Bytes body;
-    void Chunk(const char* id, const Bytes& data) {
-        body.insert(body.end(), id, id + 4);
-        Writer w;
-        w.U32(static_cast<uint32_t>(data.size()));
-        body.insert(body.end(), w.b.begin(), w.b.end());
-        body.insert(body.end(), data.begin(), data.end());
-        if (data.size() & 1) body.push_back(0);
-    }
+    std::vector<Bytes> chunks;
+    void Chunk(const char* id, const Bytes& data) { chunks.push_back(iff::Chunk(id, data)); }
     void Chunk(const char* id, const Writer& w) { Chunk(id, w.b); }
     // A string chunk: the characters and the NUL.
-    void Str(const char* id, const std::string& s) {
-        Bytes d(s.begin(), s.end());
-        d.push_back(0);
-        Chunk(id, d);
-    }
-    Bytes Image() const {
-        Writer w;
-        w.b = {'F', 'O', 'R', 'M'};
-        w.U32(static_cast<uint32_t>(body.size() + 4));
-        w.b.insert(w.b.end(), {'Z', 'E', 'L', 'T'});
-        w.b.insert(w.b.end(), body.begin(), body.end());
-        return w.b;
-    }
+    void Str(const char* id, const std::string& s) { Chunk(id, iff::Str(s)); }
+    Bytes Image() const { return iff::Form("ZELT", chunks); }
 };
 
 // Four ramps of 64 pens: grey, red, green, blue, each from black to a pale tint.

@@ -6,7 +6,7 @@
 #include "zelt/xpkpack.h"
 
 #include <gtest/gtest.h>
-
+#include "scratch.h"
 #include <spng.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(ZELT_TEST_TMP) / name;
+    const fs::path dir = zelt_test::Scratch(name);
     fs::create_directories(dir);
     return dir;
 }

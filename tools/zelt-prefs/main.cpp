@@ -6,7 +6,7 @@
 #include <string>
 
 #include "choices.h"
-#include "prefs_file.h"
+#include "zelt/files.h"
 #include "zelt/plat_video.h"
 
 namespace {
@@ -40,22 +40,23 @@ void List() {
 }
 
 int Show(const std::string& path) {
-    auto p = ReadPrefsFile(path);
+    ZELTPrefs prefs{};
+    const ZELTPrefs* p = LoadZELTPrefsFile(path.c_str(), &prefs) ? &prefs : nullptr;
     if (!p) {
         std::printf("%s: missing or shorter than 28 bytes\n", path.c_str());
         return 1;
     }
-    const PlatModeInfo* m = PlatMode_Find(p->displayID);
-    std::printf("display:   0x%08X  %s", p->displayID, DisplayModeName(p->displayID).c_str());
+    const PlatModeInfo* m = PlatMode_Find(p->DisplayID);
+    std::printf("display:   0x%08X  %s", p->DisplayID, DisplayModeName(p->DisplayID).c_str());
     if (m)
         std::printf(" (%s path, %u Hz, %s)\n", m->Planar ? "planar" : "chunky", m->Rate,
                     PlatMode_PresentationName(m->Presentation));
     else
         std::printf(" (no such mode: the show cannot open its display)\n");
-    std::printf("audio:     0x%08X  %s\n", p->audioModeID, DescribeAudioMode(p->audioModeID).c_str());
-    std::printf("frequency: %u Hz\n", p->audioFrequency);
-    std::printf("music:     %s\n", p->noMusic ? "off" : "on");
-    std::printf("fps bar:   %s\n", p->fps ? "on" : "off");
+    std::printf("audio:     0x%08X  %s\n", p->AudioModeID, DescribeAudioMode(p->AudioModeID).c_str());
+    std::printf("frequency: %u Hz\n", p->AudioFrequency);
+    std::printf("music:     %s\n", p->NoMusicFlag ? "off" : "on");
+    std::printf("fps bar:   %s\n", p->FPSFlag ? "on" : "off");
     return 0;
 }
 
@@ -67,8 +68,9 @@ bool OnOff(const std::string& v, uint32_t* out) {
 }
 
 int Write(int argc, char** argv) {
-    PrefsWords p;
-    p.displayID = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0);
+    ZELTPrefs p{};
+    p.AudioFrequency = 44100;
+    p.DisplayID = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0);
     std::string path = ".preferences";
     for (int i = 0; i < argc; i++) {
         std::string opt = argv[i];
@@ -84,14 +86,14 @@ int Write(int argc, char** argv) {
                 std::printf("zelt-prefs: no display mode '%s' (see zelt-prefs list)\n", v.c_str());
                 return 2;
             }
-            p.displayID = *id;
+            p.DisplayID = *id;
         } else if (opt == "--audio") {
             auto id = ParseAudioMode(v);
             if (!id) {
                 std::printf("zelt-prefs: no audio mode '%s' (see zelt-prefs list)\n", v.c_str());
                 return 2;
             }
-            p.audioModeID = *id;
+            p.AudioModeID = *id;
         } else if (opt == "--frequency") {
             char* end = nullptr;
             unsigned long hz = std::strtoul(v.c_str(), &end, 10);
@@ -99,11 +101,11 @@ int Write(int argc, char** argv) {
                 std::printf("zelt-prefs: frequency must be 8000..192000 Hz\n");
                 return 2;
             }
-            p.audioFrequency = static_cast<uint32_t>(hz);
+            p.AudioFrequency = static_cast<uint32_t>(hz);
         } else if (opt == "--music" && OnOff(v, &flag)) {
-            p.noMusic = flag ? 0 : 1;
+            p.NoMusicFlag = flag ? 0 : 1;
         } else if (opt == "--fps" && OnOff(v, &flag)) {
-            p.fps = flag;
+            p.FPSFlag = flag;
         } else if (opt == "--output") {
             path = v;
         } else {
@@ -111,7 +113,7 @@ int Write(int argc, char** argv) {
             return 2;
         }
     }
-    if (!WritePrefsFile(path, p)) {
+    if (!SaveZELTPrefsFile(path.c_str(), &p)) {
         std::printf("zelt-prefs: cannot write %s\n", path.c_str());
         return 1;
     }

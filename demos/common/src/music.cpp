@@ -9,7 +9,6 @@
 #include "zelt/demo.h"
 #include "zelt/files.h"
 #include "zelt/music.h"
-#include "zelt/plat_video.h"
 
 uint16_t MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row) {
     return ZELT_MusicPositionReached(player, position, row);
@@ -43,9 +42,11 @@ void DemoFreeModule() {
     ModuleSize = 0;
 }
 
+// The position query lets one video frame pass for every "not yet" and answers yes once a quit
+// is requested, so the loop needs no test of its own.
 void DemoWaitMusic(uint16_t position, uint16_t row) {
     if (NoMusicFlag) return;
-    while (!MusicPositionReached(DBPlayerBase, position, row) && !PlatQuitRequested()) {
+    while (!MusicPositionReached(DBPlayerBase, position, row)) {
     }
     DemoCheckQuit();
 }

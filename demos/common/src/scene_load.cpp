@@ -1,6 +1,5 @@
 // Loading a scene with the palette it is drawn against, and releasing both.
 #include "zelt/demo.h"
-#include "zelt/depth.h"
 #include "zelt/files.h"
 #include "zelt/scenefile.h"
 
@@ -62,9 +61,10 @@ LoadedScene* LoadAndRelocScene(const char* sceneName, const char* paletteName) {
     LoadSceneTagList[DEMO_LS_STATUS].ti_Data = 0;
     ZELT_FreeVec(image);
 
-    // A scene file that does not read, or whose depth buffers cannot be made, ends the show;
-    // what was built for it goes first, so nothing outlives the program's clean-up.
-    if (!loaded->scene || !ZELT_AllocDeepBuffer(loaded->scene)) {
+    // A scene file that does not read (the reader also fails when the scene's depth buffers
+    // cannot be made) ends the show; what was built for it goes first, so nothing outlives the
+    // program's clean-up.
+    if (!loaded->scene) {
         FreeScene(loaded);
         CleanUp();
     }

@@ -25,6 +25,17 @@ void DemoSetPlanes(int32_t nearPlane, int32_t farPlane) {
     ZELT_FarPerspectiveParam = static_cast<int32_t>(ZELT_PerspectiveTable[farPlane]);
 }
 
+int32_t DemoInfoBarRow(const ZELT_DView* view, int32_t textBelowTop) {
+    if (!view) return 0;
+    int32_t row = view->YOffset;
+    const PlatRastPort* rp = view->RastPort;
+    if (!rp) return row;
+    if (textBelowTop) row += rp->TxHeight;
+    // Screens without a bar above the render area would cut the line's upper rows off.
+    if (row < rp->TxBaseline) row = rp->TxBaseline;
+    return row;
+}
+
 int32_t DemoStartUp(const DemoSetup* setup) {
     Demo = setup;
     if (setup->PlayerAlways) DemoOpenPlayer();
@@ -84,8 +95,7 @@ int32_t DemoStartUp(const DemoSetup* setup) {
     RenderHook.h_Data = DView;
     PalHook.h_Data = DView;
     XView = DView->XView;
-    YOffset = DView->YOffset;
-    if (setup->TextBelowTop && DView->RastPort) YOffset += DView->RastPort->TxHeight;
+    YOffset = DemoInfoBarRow(DView, setup->TextBelowTop);
 
     DemoSetPlanes(1, static_cast<int32_t>(setup->TableSize));
     return 1;

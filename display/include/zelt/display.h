@@ -5,8 +5,10 @@
 // every frame is converted to 8 bitplanes straight into the one of three screen buffers that is
 // neither shown nor queued. Graphics-card modes take the chunky path: the frame is written into
 // the screen with the chunky write, then the display waits for the next video frame. The render
-// area is as wide as the screen and 10/16 of the width high (at most the screen's height),
-// centred vertically.
+// area is 16:10: on screens of that shape or taller it is as wide as the screen and 10/16 of the
+// width high, centred vertically; on wider screens it is the largest 16:10 area the screen's
+// height holds, centred, with black bars at the sides (ZELT_RenderArea). The 320 x 200 layout of
+// the shows' texts and the render view's projection always see the whole composition.
 //
 // Failures print one line to standard output and return 0 or null. Nothing here is re-entrant.
 #pragma once
@@ -20,7 +22,11 @@
 // Display state.
 
 extern uint32_t DisplayID;        // mode to open; set by the program before ZELT_InitGFX
-extern int32_t GlobalWidth;       // screen width of that mode, set by ZELT_InitGFX
+// Width of the render area of that mode, set by ZELT_InitGFX: the screen's width, except on
+// screens wider than 16:10, where it is the width of the 16:10 area between the bars. The
+// programs build their perspective table for it.
+extern int32_t GlobalWidth;
+extern int32_t ScreenWidth, ScreenHeight; // size of that mode's screen, set by ZELT_InitGFX
 extern int16_t CyberGraphXFlag;   // non-zero: the chunky path
 extern void* CyberGfxBase;        // the graphics-card library, or null
 extern PlatDimensionInfo DimensionInfo; // dimensions of the mode (planar path)
@@ -33,9 +39,20 @@ extern uint32_t WhitePalette[ZELT_PALETTE_WORDS];
 extern uint32_t RedPalette[ZELT_PALETTE_WORDS];
 extern uint32_t BluePalette[ZELT_PALETTE_WORDS];
 
+// The render area on a screen: its first column and row, width and height.
+struct ZELT_RenderRect {
+    int32_t Left, Top, Width, Height;
+};
+// The render area of a screen of screenWidth x screenHeight pixels: the largest area of 16:10
+// that fits, as wide as the screen when the screen is 16:10 or taller, centred. Its width is a
+// multiple of 32 on the planar path (planar non-zero; and its left edge lies on a multiple of
+// 32 too), of 16 on the chunky path, when it is narrower than the screen. Height is always
+// Width * 10 / 16. An empty screen gives an empty area.
+ZELT_RenderRect ZELT_RenderArea(int32_t screenWidth, int32_t screenHeight, int32_t planar);
+
 struct ZELT_DView {
-    int32_t Width;        // GlobalWidth
-    int32_t Height;       // render height: Width * 10 / 16, at most the screen height
+    int32_t Width;        // GlobalWidth: width of the render area
+    int32_t Height;       // render height: Width * 10 / 16
     int32_t YOffset;      // first screen row of the render area
     int32_t YOffsetBytes; // YOffset * Width
     int32_t Depth;        // 8
@@ -47,6 +64,7 @@ struct ZELT_DView {
     PlatWindow* Window;
     PlatRastPort* WindowRastPort; // same as RastPort
     ZELT_XView* XView;         // owned: Width x Height pens
+    int32_t XOffset;           // first screen column of the render area (0 without side bars)
 };
 
 // Fills the fixed palettes, chooses the presentation from DisplayID, starts the timer, and
@@ -66,8 +84,8 @@ void ZELT_CloseView(ZELT_DView* view);
 void ZELT_SafeRender(ZELT_DView* view);
 // Presents the finished frame: converted into the buffer that receives it (planar path) or
 // written into the screen (chunky path). The window's RastPort then draws into that frame too,
-// so an overlay drawn before ZELT_SwitchView lands in it; the bars above and below the render
-// area are cleared.
+// so an overlay drawn before ZELT_SwitchView lands in it; the bars around the render area are
+// cleared.
 void ZELT_C2P(ZELT_DView* view);
 // Shows the frame: queues the buffer and moves on to the next of the three (planar path), or
 // waits for the next video frame (chunky path).

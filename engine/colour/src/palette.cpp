@@ -1,20 +1,13 @@
 // Palette records: copies of a palette table with their 8-bit components and optional search
 // structures; conversion of palette files to and from native tables.
 #include "colour_private.h"
+#include "zelt/bytes.h"
 
 #include <cstring>
 
 namespace {
-uint32_t ReadBE32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
-void WriteBE32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
+using zelt_io::GetBE32;
+using zelt_io::PutBE32;
 
 bool TagFlag(uint32_t tag, const ZELT_TagItem* tags) {
     return (ZELT_GetTagData(tag, 0, tags) & 0xFFFF) != 0;
@@ -23,7 +16,7 @@ bool TagFlag(uint32_t tag, const ZELT_TagItem* tags) {
 
 uint32_t* ZELT_ReadPaletteTable(const uint8_t* image, size_t size) {
     if (!image || size < 4) return nullptr;
-    const uint32_t count = ReadBE32(image) >> 16;
+    const uint32_t count = GetBE32(image) >> 16;
     if (count == 0 || count > ZELT_PALETTE_MAXCOLORS) return nullptr;
     // The terminator is written here, so a file that lacks it is still accepted.
     const size_t words = 3u * count + 1u;
@@ -31,7 +24,7 @@ uint32_t* ZELT_ReadPaletteTable(const uint8_t* image, size_t size) {
     auto* table =
         static_cast<uint32_t*>(ZELT_AllocVec(ZELT_PaletteTableBytes(count), ZELT_MEMF_ANY));
     if (!table) return nullptr;
-    for (size_t i = 0; i < words; ++i) table[i] = ReadBE32(image + 4 * i);
+    for (size_t i = 0; i < words; ++i) table[i] = GetBE32(image + 4 * i);
     table[words] = 0;
     return table;
 }
@@ -40,7 +33,7 @@ size_t ZELT_WritePaletteTable(const uint32_t* table, uint8_t* out, size_t size) 
     if (!table || !out) return 0;
     const size_t bytes = ZELT_PaletteTableBytes(ZELT_PaletteTableCount(table));
     if (size < bytes) return 0;
-    for (size_t i = 0; i < bytes / 4; ++i) WriteBE32(out + 4 * i, table[i]);
+    for (size_t i = 0; i < bytes / 4; ++i) PutBE32(out + 4 * i, table[i]);
     return bytes;
 }
 

@@ -102,8 +102,12 @@ ZELT_Vertex OnDepthPlane(const ZELT_Vertex& p, const ZELT_Vertex& q, bool nearPl
         sx = (x * ZELT_NearPerspectiveParam) >> 8;
         sy = (y * ZELT_NearPerspectiveParam) >> 8;
     } else {
-        sx = (x * ZELT_FarPerspectiveParam) >> 16;
-        sy = (y * ZELT_FarPerspectiveParam) >> 16;
+        // The far factor is the table entry at the far plane's depth, which has 8 fraction bits
+        // when that depth lies below ZELT_PTPrecisionDecrese (a near far plane on a wide
+        // screen), else 16: the same shift as the vertex pass uses at that depth.
+        const int shift = ZELT_FarPlaneDistance < ZELT_PTPrecisionDecrese ? 8 : 16;
+        sx = (x * ZELT_FarPerspectiveParam) >> shift;
+        sy = (y * ZELT_FarPerspectiveParam) >> shift;
     }
     out.ScreenX = Offscreen(ZELT_ChunkyWidth2 + sx);
     out.ScreenY = Offscreen(ZELT_ChunkyHeight2 + sy);

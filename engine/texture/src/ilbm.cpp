@@ -128,29 +128,14 @@ IffResult DecodeBody(Source& src, const Header& h, uint64_t bodySize, uint8_t** 
 
 IffResult ReadILBM(Source& src, uint8_t** picture, int32_t* width, int32_t* height) {
     *picture = nullptr;
-    uint8_t head[12];
-    if (!src.Read(head, 12)) return IffResult::NotAccepted;
-    if (GetBE32(head) != Id("FORM") || GetBE32(head + 8) != Id("ILBM"))
-        return IffResult::NotAccepted;
-    const uint32_t formSize = GetBE32(head + 4);
-    if (formSize < 4) return IffResult::NotAccepted;
-    uint64_t remaining = formSize - 4;
-
+    zelt_io::IffWalker w;
+    if (!zelt_io::IffOpen(w, src, Id("ILBM"))) return IffResult::NotAccepted;
     Header h;
     bool haveHeader = false;
-    while (remaining != 0) {
-        uint8_t ch[8];
-        if (remaining < 8 || !src.Read(ch, 8)) return IffResult::NotAccepted;
-        remaining -= 8;
-        const uint32_t id = GetBE32(ch);
-        const uint64_t size = GetBE32(ch + 4);
-        if (size > remaining || size > src.Left()) return IffResult::NotAccepted;
-        remaining -= size;
-
-        if (id == Id("BMHD")) {
+    while (zelt_io::IffNext(w) == zelt_io::IffStep::Chunk) {
+        if (w.id == Id("BMHD")) {
             uint8_t b[20];
-            if (size < 20 || !src.Read(b, 20) || !src.Skip(size - 20))
-                return IffResult::NotAccepted;
+            if (w.size < 20 || !src.Read(b, 20)) return IffResult::NotAccepted;
             h.width = GetBE16(b);
             h.height = GetBE16(b + 2);
             h.planes = b[8];
@@ -159,24 +144,17 @@ IffResult ReadILBM(Source& src, uint8_t** picture, int32_t* width, int32_t* heig
             h.rowBytes = ((h.width + 15) >> 4) * 2;
             if (!CheckHeader(h)) return IffResult::NotAccepted;
             haveHeader = true;
-        } else if (id == Id("BODY")) {
+        } else if (w.id == Id("BODY")) {
             if (!haveHeader) return IffResult::NotAccepted;
-            const IffResult r = DecodeBody(src, h, size, picture);
+            const IffResult r = DecodeBody(src, h, w.size, picture);
             if (r == IffResult::Picture) {
                 *width = static_cast<int32_t>(h.width);
                 *height = static_cast<int32_t>(h.height);
             }
             return r;
-        } else if (!src.Skip(size)) {
-            return IffResult::NotAccepted;
-        }
-        // The pad byte of an odd chunk, unless the FORM ends without it.
-        if ((size & 1) && remaining != 0) {
-            if (!src.Skip(1)) return IffResult::NotAccepted;
-            remaining -= 1;
         }
     }
-    return IffResult::NotAccepted; // no BODY
+    return IffResult::NotAccepted; // no BODY, or a chunk past the FORM or the bytes available
 }
 
 } // namespace zelt_texture

@@ -1,34 +1,39 @@
-// Planar to chunky: eight plane bytes of one byte column become eight pens. The column is an
-// 8 x 8 bit matrix (row j = plane j); transposing it by exchanging 1-, 2- and 4-bit groups turns
-// it into one byte per pixel.
+// Planar to chunky: plane bytes become pens through the planar bit exchange, 32 pixels (4 bytes
+// of every plane) at a time; a shorter rest of a row goes through it zero-filled.
+#include "zelt/planar.h"
 #include "zelt/texture.h"
+
+#include <cstring>
 
 namespace {
 
-// x holds bit b of plane j at bit 8 * j + b; writes the 8 pens, leftmost (bit 7) first.
-inline void Transpose(uint64_t x, uint8_t* out) {
-    uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
-    x ^= t ^ (t << 7);
-    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
-    x ^= t ^ (t << 14);
-    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
-    x ^= t ^ (t << 28);
-    // Now bit 8 * b + j is bit b of plane j: byte b is the pen of pixel 7 - b.
-    for (int k = 0; k < 8; ++k) out[k] = static_cast<uint8_t>(x >> (8 * (7 - k)));
+// `n` (1..4) bytes of each of the 8 plane rows at `planes` + column, `stride` bytes apart, to
+// 8 * n pens.
+void Columns(const uint8_t* planes, int32_t stride, int32_t n, uint8_t* out) {
+    uint32_t words[8];
+    for (int32_t j = 0; j < 8; ++j) {
+        uint8_t b[4] = {0, 0, 0, 0};
+        std::memcpy(b, planes + j * stride, static_cast<size_t>(n));
+        words[j] = zelt_io::GetBE32(b);
+    }
+    if (n == 4) {
+        zelt_planar::PlanesToPens(words, out);
+        return;
+    }
+    uint8_t pens[32];
+    zelt_planar::PlanesToPens(words, pens);
+    std::memcpy(out, pens, 8 * static_cast<size_t>(n));
 }
 
 } // namespace
 
 void p2c_8(const uint8_t* in, uint8_t* out) {
-    uint64_t x = 0;
-    for (int j = 0; j < 8; ++j) x |= uint64_t{in[j]} << (8 * j);
-    Transpose(x, out);
+    Columns(in, 1, 1, out);
 }
 
 void p2c_line(const uint8_t* planes, uint8_t* out, int32_t rowBytes) {
-    for (int32_t c = 0; c < rowBytes; ++c) {
-        uint64_t x = 0;
-        for (int32_t j = 0; j < 8; ++j) x |= uint64_t{planes[j * rowBytes + c]} << (8 * j);
-        Transpose(x, out + 8 * c);
+    for (int32_t c = 0; c < rowBytes; c += 4) {
+        const int32_t n = rowBytes - c < 4 ? rowBytes - c : 4;
+        Columns(planes + c, rowBytes, n, out + 8 * c);
     }
 }

@@ -3,7 +3,7 @@
 // detailed result.
 #pragma once
 
-#include "zelt/bytes.h"
+#include "zelt/iff.h"
 #include "zelt/texture.h"
 
 #include <cstdint>

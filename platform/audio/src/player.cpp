@@ -1,12 +1,10 @@
-// The player's calls: open, start, stop, the position query and its wait hook.
+// The player's calls: open, start, stop and the position query.
 #include "player.h"
 
 #include <cstdio>
 #include <new>
 
 namespace {
-
-ZELT_Hook* waitHook = nullptr;
 
 // The frame being heard, whichever way the module plays.
 bool HeardNow(PlatMusicPlayer* p, uint64_t* sample) {
@@ -105,11 +103,8 @@ uint16_t PlatMusic_PositionReached(PlatMusicPlayer* p, uint16_t position, uint16
         }
         if ((static_cast<uint32_t>(position) << 16 | row) <= furthest) return 1;
     }
-    ZELT_CallHook(waitHook, p, nullptr);
     return 0;
 }
-
-void PlatMusic_SetWaitHook(ZELT_Hook* hook) { waitHook = hook; }
 
 void PlatMusic_GetState(PlatMusicPlayer* p, PlatMusicState* state) {
     *state = PlatMusicState{};

@@ -38,8 +38,10 @@ bool PlatCapture_Close(PlatCapture*) { return false; }
 
 bool failed = false;
 
-bool PlatCapture_BeginShow(uint32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
-    // The show cannot be written: it ends through its clean-up, which reports the failure.
+// Only a mode that writes a file says that it cannot; the show then ends through its clean-up,
+// which reports the failure.
+bool PlatCapture_BeginShow(uint32_t modeID) {
+    if (!PlatCapture_ShowFormat(modeID)) return false;
     failed = true;
     PlatRequestQuit();
     return Unavailable();

@@ -1,16 +1,15 @@
-// Capturing a whole show: the presenter's image listener and the virtual clock's frame listener
-// feed one capture file, the music rendered in lock-step with the frames. A capture that cannot
+// Capturing a whole show: the presenter's image listener feeds one capture file, each image with
+// the sound its frame has rendered. The music player renders that sound in lock-step; the
+// capture only asks for it at its rate and takes each frame's samples. A capture that cannot
 // start or stops writing asks the show to quit, so that it ends through its clean-up, which
 // then reports the failure in its exit status.
 #include "zelt/audio.h"
 #include "zelt/plat_capture.h"
-#include "zelt/plat_clock.h"
 #include "zelt/plat_video.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -18,8 +17,7 @@ struct ShowCapture {
     PlatCapture* Capture = nullptr;
     char Name[128] = {};
     uint32_t FrameRate = 50;
-    std::vector<int16_t> Sound; // the current frame's samples
-    uint32_t SoundFrames = 0;
+    PlatFrameSamples Silence{}; // each frame's share, for the frames no music renders
     bool Failed = false;
 };
 ShowCapture show;
@@ -29,18 +27,17 @@ void FailShow() {
     PlatRequestQuit();
 }
 
-// The frame listener comes first in a frame: its share of the music.
-void RenderFrameSound(void*) {
-    show.SoundFrames = PlatAudio_RenderFrame(show.Sound.data(), static_cast<uint32_t>(show.Sound.size() / 2));
-}
-
-// Then the image of the frame, written with that sound.
+// The image of a frame, written with the sound the frame has rendered, or with silence of the
+// frame's length while no music renders (before the music starts, without music, after the
+// player closes).
 void WriteFrame(void*, const PlatFrameImage* image) {
     if (!show.Capture || show.Failed) return;
+    const uint32_t share = PlatFrameSamples_Next(&show.Silence);
+    uint32_t frames = 0;
+    const int16_t* sound = PlatAudio_TakeFrameSound(&frames);
     if (!PlatCapture_AddFrame(show.Capture, image->Pens, image->Width, image->Height, image->AspectW,
-                              image->AspectH, image->Palette, show.Sound.data(), show.SoundFrames))
+                              image->AspectH, image->Palette, sound, sound ? frames : share))
         FailShow();
-    show.SoundFrames = 0;
 }
 
 } // namespace
@@ -62,22 +59,23 @@ void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size) {
     std::snprintf(buf, size, "%s%s", n ? base : "capture", PlatCapture_Extension(format));
 }
 
-bool PlatCapture_BeginShow(uint32_t format, int32_t width, int32_t height, int32_t aspectW,
-                           int32_t aspectH, uint32_t frameRate) {
+bool PlatCapture_BeginShow(uint32_t modeID) {
     PlatCapture_EndShow();
     show.Failed = false;
+    const uint32_t format = PlatCapture_ShowFormat(modeID);
+    if (!format) return false;
+    const PlatModeInfo* mode = PlatMode_Find(modeID);
     PlatCapture_ShowFileName(format, show.Name, sizeof show.Name);
-    const PlatCaptureSpec spec{format, width, height, aspectW, aspectH, frameRate, PLAT_CAPTURE_AUDIO_RATE};
+    const PlatCaptureSpec spec{format,       mode->Width, mode->Height, mode->AspectW,
+                               mode->AspectH, mode->Rate, PLAT_CAPTURE_AUDIO_RATE};
     show.Capture = PlatCapture_Open(show.Name, &spec);
     if (!show.Capture) {
         FailShow();
         return false;
     }
-    show.FrameRate = frameRate;
-    show.Sound.assign(size_t{PlatFrameSamples_Max(PLAT_CAPTURE_AUDIO_RATE, frameRate, 1)} * 2, 0);
-    show.SoundFrames = 0;
-    PlatAudio_BeginLockStep(PLAT_CAPTURE_AUDIO_RATE, frameRate, 1);
-    PlatClock_SetFrameListener(RenderFrameSound, nullptr);
+    show.FrameRate = mode->Rate;
+    PlatFrameSamples_Init(&show.Silence, PLAT_CAPTURE_AUDIO_RATE, mode->Rate, 1);
+    PlatAudio_RequestFrameSound(PLAT_CAPTURE_AUDIO_RATE, mode->Rate, 1);
     PlatPresent_SetImageListener(WriteFrame, nullptr);
     return true;
 }
@@ -85,8 +83,7 @@ bool PlatCapture_BeginShow(uint32_t format, int32_t width, int32_t height, int32
 void PlatCapture_EndShow() {
     if (!show.Capture) return;
     PlatPresent_SetImageListener(nullptr, nullptr);
-    PlatClock_SetFrameListener(nullptr, nullptr);
-    PlatAudio_EndLockStep();
+    PlatAudio_EndFrameSound();
     const uint64_t frames = PlatCapture_FrameCount(show.Capture);
     if (PlatCapture_Close(show.Capture)) {
         std::printf("Capture written to %s (%llu frames, %.2f s)\n", show.Name,
@@ -95,5 +92,4 @@ void PlatCapture_EndShow() {
         show.Failed = true;
     }
     show.Capture = nullptr;
-    show.Sound = std::vector<int16_t>();
 }

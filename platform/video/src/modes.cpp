@@ -12,13 +12,15 @@ struct Size {
 };
 
 // Native sizes: PAL-like at 50 Hz, NTSC-like at 60 Hz. Graphics-card sizes: widths are multiples
-// of 16 (the chunky write needs it).
+// of 16 (the chunky write needs it). A size's place in its list is its identifier's low bits,
+// so new sizes go at the end.
 constexpr Size kPalSizes[] = {{320, 256}, {640, 256}, {320, 512}, {640, 512}};
 constexpr Size kNtscSizes[] = {{320, 200}, {640, 400}};
 constexpr Size kCardSizes[] = {{320, 240},   {640, 480},   {800, 600},   {1024, 768},
                                {1280, 720},  {1280, 800},  {1280, 1024}, {1440, 900},
                                {1600, 900},  {1600, 1200}, {1680, 1050}, {1920, 1080},
-                               {1920, 1200}, {2560, 1440}, {2560, 1600}};
+                               {1920, 1200}, {2560, 1440}, {2560, 1600}, {3440, 1440},
+                               {3840, 2160}, {3840, 2400}};
 
 const std::vector<PlatModeInfo>& Modes() {
     static const std::vector<PlatModeInfo> modes = [] {

@@ -1,5 +1,5 @@
 // Screenshots: the last presented image as an 8-bit indexed PNG, so the pens stay as they are.
-// A screenshot that cannot be written says so in one line and leaves no file behind.
+// A screenshot that cannot be written leaves no file behind and says why.
 #include <spng.h>
 
 #include <sys/stat.h>
@@ -43,13 +43,15 @@ int WritePng(std::FILE* file, const PlatFrameImage* im) {
 
 } // namespace
 
-bool PlatPresent_SaveScreenshot(const char* path) {
+bool PlatPresent_SaveScreenshot(const char* path, const char** why) {
+    static char reason[128];
+    if (why) *why = "nothing has been shown yet";
     const PlatFrameImage* im = PlatPresent_LastImage();
     if (!path || !im || im->Width <= 0 || im->Height <= 0 || !im->Pens) return false;
     std::FILE* file = std::fopen(path, "wb");
     if (!file) {
-        std::printf("Screenshot failed: %s (%s)\n", std::strerror(errno), path);
-        std::fflush(stdout);
+        std::snprintf(reason, sizeof reason, "%s", std::strerror(errno));
+        if (why) *why = reason;
         return false;
     }
     struct stat info;
@@ -61,8 +63,7 @@ bool PlatPresent_SaveScreenshot(const char* path) {
     if (err == 0) return true;
     // No empty or cut-off picture stays behind (a device given as the path is left alone).
     if (regular) std::remove(path);
-    std::printf("Screenshot failed: %s (%s)\n", err > 0 ? std::strerror(err) : "the picture could not be encoded",
-                path);
-    std::fflush(stdout);
+    std::snprintf(reason, sizeof reason, "%s", err > 0 ? std::strerror(err) : "the picture could not be encoded");
+    if (why) *why = reason;
     return false;
 }

@@ -4,6 +4,8 @@
 // names the rest.
 #include "zelt/platform/xpk.h"
 
+#include "zelt/bytes.h"
+
 #include <ancient/ancient.hpp>
 
 #include <algorithm>
@@ -17,9 +19,7 @@ namespace {
 constexpr size_t kHeaderSize = 36;
 constexpr uint8_t kFlagPassword = 0x02;
 
-uint32_t ReadBE32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
+using zelt_io::GetBE32;
 
 // Copies `text` with control characters shown as '?', so that a name taken from a data file
 // cannot send terminal commands.
@@ -81,7 +81,7 @@ bool Unpack(std::span<const uint8_t> image, const char* name, std::vector<uint8_
         return false;
     }
     const uint8_t* p = image.data();
-    if (image.size() < kHeaderSize || uint64_t{ReadBE32(p + 4)} + 8 > image.size()) {
+    if (image.size() < kHeaderSize || uint64_t{GetBE32(p + 4)} + 8 > image.size()) {
         SetError(error, "XPK file truncated", name);
         return false;
     }
@@ -89,7 +89,7 @@ bool Unpack(std::span<const uint8_t> image, const char* name, std::vector<uint8_
         SetError(error, "XPK file needs a password", name);
         return false;
     }
-    uint32_t rawSize = ReadBE32(p + 12);
+    uint32_t rawSize = GetBE32(p + 12);
     if (rawSize == 0 || rawSize > MaxRawSize()) {
         char what[64];
         std::snprintf(what, sizeof what, "XPK plain size %u not in 1..%zu", rawSize, MaxRawSize());

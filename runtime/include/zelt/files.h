@@ -8,7 +8,7 @@
 // null or 0; nothing stays allocated or open. The loader state is process-wide, not re-entrant.
 #pragma once
 
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 #include <cstdint>
 
@@ -29,6 +29,15 @@ constexpr uint32_t ZELT_PREFS_FILESIZE = 28; // bytes read; a longer file is acc
 // Reads the first 28 bytes of ".preferences" into *prefs. Returns 1, or 0 when the file is
 // missing or shorter (or prefs is null); *prefs is then left as it was. Prints nothing.
 int32_t LoadZELTPrefs(ZELTPrefs* prefs);
+
+// The same codec for any file, for the preferences tool: LoadZELTPrefsFile reads `path` as
+// LoadZELTPrefs reads ".preferences"; SaveZELTPrefsFile writes the 28 bytes (1, or 0 when the
+// file cannot be written). Encode and decode convert between the record and the file image
+// (ZELT_PREFS_FILESIZE bytes, the words in record order).
+int32_t LoadZELTPrefsFile(const char* path, ZELTPrefs* prefs);
+int32_t SaveZELTPrefsFile(const char* path, const ZELTPrefs* prefs);
+void EncodeZELTPrefs(const ZELTPrefs* prefs, uint8_t* image);
+void DecodeZELTPrefs(const uint8_t* image, ZELTPrefs* prefs);
 
 // ---------------------------------------------------------------------------------------------
 // File loading.

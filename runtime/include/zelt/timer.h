@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 struct PlatIORequest;
 struct PlatRastPort;

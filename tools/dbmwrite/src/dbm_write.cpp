@@ -2,6 +2,8 @@
 // INST, PATT, SMPL, every integer big-endian.
 #include "zelt/dbmwrite.h"
 
+#include "zelt/bytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -11,14 +13,10 @@ namespace {
 void PutU8(std::vector<uint8_t>& out, uint32_t v) { out.push_back(static_cast<uint8_t>(v)); }
 
 void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+    zelt_io::AppendBE16(out, static_cast<uint16_t>(v));
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    PutU16(out, v >> 16);
-    PutU16(out, v & 0xFFFFu);
-}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) { zelt_io::AppendBE32(out, v); }
 
 // A text field of exactly `width` bytes, zero-padded, cut at `width`.
 void PutText(std::vector<uint8_t>& out, const std::string& text, size_t width) {
@@ -35,10 +33,7 @@ size_t BeginChunk(std::vector<uint8_t>& out, const char id[4]) {
 }
 
 void EndChunk(std::vector<uint8_t>& out, size_t lengthAt) {
-    const uint32_t length = static_cast<uint32_t>(out.size() - (lengthAt + 4));
-    for (int i = 0; i < 4; i++) {
-        out[lengthAt + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
-    }
+    zelt_io::PutBE32(&out[lengthAt], static_cast<uint32_t>(out.size() - (lengthAt + 4)));
 }
 
 bool Fail(std::string* error, const std::string& text) {

@@ -1,6 +1,8 @@
 // XPK container writer with RLEN and stored chunks.
 #include "zelt/xpkpack.h"
 
+#include "zelt/bytes.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -14,28 +16,19 @@ constexpr uint8_t kChunkEnd = 15;
 constexpr uint8_t kFlagLongHeaders = 0x01;
 
 void PutBE16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
+    zelt_io::AppendBE16(out, static_cast<uint16_t>(v));
 }
 
-void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
-    PutBE16(out, v >> 16);
-    PutBE16(out, v & 0xFFFF);
-}
+void PutBE32(std::vector<uint8_t>& out, uint32_t v) { zelt_io::AppendBE32(out, v); }
 
-void SetBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v >> 24);
-    out[at + 1] = static_cast<uint8_t>(v >> 16);
-    out[at + 2] = static_cast<uint8_t>(v >> 8);
-    out[at + 3] = static_cast<uint8_t>(v);
-}
+void SetBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) { zelt_io::PutBE32(&out[at], v); }
 
 // XOR of the data as big-endian 16-bit words, an odd last byte taken as the high half.
 uint16_t WordCheck(std::span<const uint8_t> data) {
     uint16_t x = 0;
     for (size_t i = 0; i < data.size(); i += 2) {
-        uint16_t lo = i + 1 < data.size() ? data[i + 1] : 0;
-        x ^= static_cast<uint16_t>(data[i] << 8 | lo);
+        const uint8_t word[2] = {data[i], i + 1 < data.size() ? data[i + 1] : uint8_t{0}};
+        x ^= zelt_io::GetBE16(word);
     }
     return x;
 }

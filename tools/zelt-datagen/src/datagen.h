@@ -100,6 +100,9 @@ Image StarSprite(int size, const PenOf& pen);
 
 // Files for pictures: ILBM (ByteRun1 compressed when asked) with the palette as CMAP, or raw.
 Bytes IlbmFile(const Image& img, const Palette& pal, bool compress);
+// ByteRun1 of one plane row of `n` bytes, appended to `out`: runs of 3 or more equal bytes
+// become a repeat, everything else literals.
+void PackByteRun1Row(const uint8_t* row, int n, Bytes& out);
 Bytes RawMapFile(const Image& img); // 65536 bytes, row-major
 
 // ---------------------------------------------------------------------------------------------

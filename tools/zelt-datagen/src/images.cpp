@@ -1,6 +1,7 @@
 // Procedural pictures of pens: textures, light-level maps, sprites, and the ILBM and raw files
 // the map loader reads.
 #include "datagen.h"
+#include "zelt/bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,19 +197,15 @@ Image StarSprite(int size, const PenOf& pen) {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-void Put32(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
-void Put16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
+void Put32(Bytes& b, uint32_t v) { zelt_io::AppendBE32(b, v); }
+void Put16(Bytes& b, uint16_t v) { zelt_io::AppendBE16(b, v); }
 void Tag(Bytes& b, const char* id) {
     for (int i = 0; i < 4; ++i) b.push_back(uint8_t(id[i]));
 }
 
-// ByteRun1: runs of 3 or more equal bytes become a repeat, everything else literals.
-void PackRow(const uint8_t* row, int n, Bytes& out) {
+} // namespace
+
+void PackByteRun1Row(const uint8_t* row, int n, Bytes& out) {
     int i = 0;
     while (i < n) {
         int run = 1;
@@ -229,7 +226,6 @@ void PackRow(const uint8_t* row, int n, Bytes& out) {
         i += lit;
     }
 }
-} // namespace
 
 Bytes IlbmFile(const Image& img, const Palette& pal, bool compress) {
     const int rowBytes = ((img.w + 15) >> 4) * 2;
@@ -241,7 +237,7 @@ Bytes IlbmFile(const Image& img, const Palette& pal, bool compress) {
             for (int x = 0; x < img.w; ++x)
                 if ((img.at(x, y) >> p) & 1) plane[size_t(x >> 3)] |= uint8_t(0x80 >> (x & 7));
             if (compress)
-                PackRow(plane.data(), rowBytes, body);
+                PackByteRun1Row(plane.data(), rowBytes, body);
             else
                 for (uint8_t byte : plane) body.push_back(byte);
         }
@@ -270,8 +266,7 @@ Bytes IlbmFile(const Image& img, const Palette& pal, bool compress) {
     Put32(b, uint32_t(body.size()));
     b.insert(b.end(), body.begin(), body.end());
     if (body.size() & 1) b.push_back(0);
-    uint32_t size = uint32_t(b.size() - 8);
-    for (int i = 0; i < 4; ++i) b[size_t(4 + i)] = uint8_t(size >> (24 - 8 * i));
+    zelt_io::PutBE32(&b[4], uint32_t(b.size() - 8));
     return b;
 }
 

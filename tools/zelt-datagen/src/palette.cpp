@@ -1,5 +1,6 @@
 // Palettes: ramps for the shine tables, gradients for pictures, the palette file layout.
 #include "datagen.h"
+#include "zelt/bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,7 @@ namespace dg {
 Bytes PaletteFile(const Palette& pal) {
     Bytes out;
     out.reserve(3080);
-    auto put = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
-    };
+    auto put = [&](uint32_t v) { zelt_io::AppendBE32(out, v); };
     put(256u << 16);
     for (const RGB& c : pal) {
         put(uint32_t(c.r) * 0x01010101u);

@@ -1,6 +1,7 @@
 // Scenes as engine records, written with ZELT_SaveScene; older key and rotation chunk forms are
 // produced by rewriting the written chunks of chosen entities.
 #include "datagen.h"
+#include "zelt/bytes.h"
 
 #include "zelt/scenefile.h"
 #include "zelt/texture.h"
@@ -248,10 +249,8 @@ void SceneBuilder::SetPivot(ZELT_Entity* e, V3 p) {
 
 namespace {
 
-uint32_t Be(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void PutBe(Bytes& b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(v >> s));
-}
+uint32_t Be(const uint8_t* p) { return zelt_io::GetBE32(p); }
+void PutBe(Bytes& b, uint32_t v) { zelt_io::AppendBE32(b, v); }
 // Whole degrees of a 16.16 angle; the entities written in the older forms use whole degrees.
 uint32_t Whole(uint32_t fixed) {
     int32_t v = int32_t(fixed);
@@ -297,8 +296,7 @@ Bytes Rewrite(const Bytes& in, const std::map<std::string, KeyForm>& forms) {
         }
         pos += 8 + size;
     }
-    uint32_t total = uint32_t(out.size() - 8);
-    for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(total >> (24 - 8 * i));
+    zelt_io::PutBE32(&out[4], uint32_t(out.size() - 8));
     return out;
 }
 

@@ -176,6 +176,9 @@ void DemoPlayScene(const LoadedScene* loaded);
 void DemoPlaySceneKeepWhite(const LoadedScene* loaded);
 // Near and far plane with their perspective factors (entries near and far of the table).
 void DemoSetPlanes(int32_t nearPlane, int32_t farPlane);
+// Baseline row of the frame-rate line on the view's screen: the render area's first row (one
+// font height below it with textBelowTop), but never so high that the line's top is cut off.
+int32_t DemoInfoBarRow(const ZELT_DView* view, int32_t textBelowTop);
 // Loads a 256-colour table into the 3D view at once.
 void DemoLoadViewPalette(const uint32_t* table);
 // FadeOutPalette on the 3D view from `table` to the flat colour (left-aligned components).

@@ -42,6 +42,10 @@ inline uint32_t ZELT_PaletteTableCount(const uint32_t* table) {
 // Returns the number of bytes written, 0 when the table is null or does not fit.
 size_t ZELT_WritePaletteTable(const uint32_t* table, uint8_t* out, size_t size);
 
+// Sets a scene's BackColorIndex to the pen of `palette` nearest to BackColor
+// (ZELT_FastFitBestPen), masked to 8 bits; returns it.
+int32_t ZELT_UpdateBackColorIndex(ZELT_Scene* scene, ZELT_Palette* palette);
+
 // ---------------------------------------------------------------------------------------------
 // Search structures.
 

@@ -11,11 +11,10 @@
 //
 // The module object is touched by one thread at a time; positions reach the program through
 // atomics. All calls are made from the program's thread. The programs reach the player through
-// the run-time music calls (zelt/music.h); the audio mode identifiers here are also what the
-// preferences tool lists.
+// the run-time music calls (zelt/music.h), which also join it to the display's clock; the audio
+// mode identifiers here are also what the preferences tool lists. The player knows nothing of
+// the display: it neither waits nor lets frames pass.
 #pragma once
-
-#include "zelt/scene.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -111,14 +110,9 @@ void PlatMusic_Stop(PlatMusicPlayer* player);
 // anything after it (compared as position first, then row), or once the song has ended;
 // it stays non-zero after a jump backwards (it answers for the furthest point heard) and
 // forever once the end has been heard. Also non-zero when no module is playing (null player,
-// never started, failed to start, stopped), so that no wait can hang.
-// Each time it answers 0 it calls the wait hook (below).
+// never started, failed to start, stopped), so that no wait can hang. It answers at once: a
+// caller that waits lets time pass between queries (in lock-step, by rendering frames).
 uint16_t PlatMusic_PositionReached(PlatMusicPlayer* player, uint16_t position, uint16_t row);
-
-// The hook called as h_Entry(hook, player, null) whenever the position query answers 0: the
-// virtual clock advances a video frame there, a window pumps its events. Null removes it. The
-// hook record must stay valid while set.
-void PlatMusic_SetWaitHook(ZELT_Hook* hook);
 
 // How a module is being played.
 constexpr uint32_t PLAT_MUSIC_STOPPED = 0;
@@ -159,7 +153,10 @@ uint32_t PlatFrameSamples_Max(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
 
 // From now on modules started play in lock-step at `rate` Hz (requests are ignored: this is
 // the rate the presentation takes) with video frames of fpsNum / fpsDen per second; the frame
-// count starts at 0. Returns 1, or 0 when an argument is 0. Call before starting music.
+// count starts at 0. A standing request for the frames' sound (PlatAudio_RequestFrameSound)
+// overrides rate and frame rate. Returns 1, or 0 when an argument is 0. Call before starting
+// music. On the virtual clock the run-time music player is the one that begins, renders and
+// ends lock-step.
 int32_t PlatAudio_BeginLockStep(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
 // Back to real-time playing for modules started later. Stop the music first.
 void PlatAudio_EndLockStep();
@@ -170,5 +167,17 @@ int32_t PlatAudio_LockStepActive();
 // its mode is silent (its timing goes on all the same), always as interleaved stereo 16-bit (a
 // mono mode is doubled). Writes up to `capacity` frames into out (null: the samples are
 // rendered and dropped) and returns the frame's sample count; give PlatFrameSamples_Max of room
-// to keep every sample. 0 when lock-step is off.
+// to keep every sample. 0 when lock-step is off. While the frames' sound is requested, the
+// samples are also kept for PlatAudio_TakeFrameSound.
 uint32_t PlatAudio_RenderFrame(int16_t* out, uint32_t capacity);
+
+// For a consumer of each frame's sound (a capture): lock-step begun from now on runs at `rate`
+// Hz and fpsNum / fpsDen frames per second, whatever its caller asks, and keeps each frame's
+// samples until they are taken. Ask before the music starts. Returns 1, or 0 when an argument
+// is 0. PlatAudio_EndFrameSound withdraws the request.
+int32_t PlatAudio_RequestFrameSound(uint32_t rate, uint32_t fpsNum, uint32_t fpsDen);
+void PlatAudio_EndFrameSound();
+// The samples of the frame rendered last (interleaved stereo 16-bit, *frames of them), once:
+// null with *frames 0 when no frame has been rendered since the last take, or the sound is
+// not requested. Valid until the next frame is rendered.
+const int16_t* PlatAudio_TakeFrameSound(uint32_t* frames);

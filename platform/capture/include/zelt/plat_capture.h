@@ -60,19 +60,26 @@ bool PlatCapture_Close(PlatCapture* capture);
 
 // ---------------------------------------------------------------------------------------------
 // The capture of a whole show, for the presentations that write one (record, share): started
-// and finished by the presenter. The file, named after the program with the format's extension,
-// goes to the current directory (replacing one of that name). The show runs on the virtual
-// clock; each video frame passing renders its share of the music (in lock-step at
-// PLAT_CAPTURE_AUDIO_RATE), and each presented image goes into the file with it.
+// and finished by the display layer as it opens and closes such a presentation. The file, named
+// after the program with the format's extension, goes to the current directory (replacing one
+// of that name). The show runs on the virtual clock; each presented image goes into the file
+// with the sound its frame rendered: the capture asks the music player's lock-step for the
+// frames' sound at PLAT_CAPTURE_AUDIO_RATE and takes each frame's samples
+// (PlatAudio_TakeFrameSound); frames that render none get silence of their length.
 
 constexpr uint32_t PLAT_CAPTURE_AUDIO_RATE = 48000;
 
-// Starts the capture for a show in a mode of that size, shape and frame rate; false after
-// printing one line when it cannot. A capture that cannot start, or fails to write a frame,
-// requests a quit (PlatRequestQuit) so that the show ends through its clean-up.
-bool PlatCapture_BeginShow(uint32_t format, int32_t width, int32_t height, int32_t aspectW,
-                           int32_t aspectH, uint32_t frameRate);
-// Finishes the file and prints one line naming it. Does nothing when no capture runs.
+// The format a show in mode `modeID` is written in: PLAT_CAPTURE_EXACT for the record
+// presentation, PLAT_CAPTURE_SHARE for share, 0 for every other mode (unknown ones included).
+uint32_t PlatCapture_ShowFormat(uint32_t modeID);
+// Starts the capture of a show in mode `modeID` (its presentation's format; its size, shape and
+// frame rate), to be called after PlatVideo_Init and before the music starts. False for a mode
+// that writes no file, and after printing one line when the capture cannot start. A capture
+// that cannot start, or later fails to write a frame, requests a quit (PlatRequestQuit) so that
+// the show ends through its clean-up. A capture already running is finished first.
+bool PlatCapture_BeginShow(uint32_t modeID);
+// Finishes the file and prints one line naming it; call before PlatVideo_Shutdown. Does nothing
+// when no capture runs.
 void PlatCapture_EndShow();
 // True once the capture of this show could not start or did not write the whole file; the
 // program's clean-up turns it into its exit status.

@@ -63,7 +63,8 @@ bool PlatClock_IsVirtual();
 
 // Told once for every video frame that passes on the virtual clock, after the E-clock has
 // advanced by that frame and before the frame is presented; never called on the real-time clock
-// (there the audio device paces the music). One listener; null switches it off.
+// (there the audio device paces the music). One listener, the run-time music player's, which
+// renders each frame's share of the music; null switches it off.
 using PlatFrameListener = void (*)(void* user);
 void PlatClock_SetFrameListener(PlatFrameListener fn, void* user);
 

@@ -310,7 +310,9 @@ uint64_t AvailMem(uint32_t attributes);
 
 // Chooses the presentation and the clock for a show in mode `id` (its presentation; its family's
 // frame rate) and resets the clocks. An unknown mode gets the window presentation at 50 Hz.
-// Returns false when the mode is unknown.
+// Returns false when the mode is unknown. The record and share presentations run like the
+// capture one here; their file is written by the capture service, which the display layer
+// starts and finishes.
 bool PlatVideo_Init(uint32_t id);
 // Closes the presenter's window; the screens must be closed.
 void PlatVideo_Shutdown();
@@ -343,16 +345,58 @@ using PlatImageListener = void (*)(void* user, const PlatFrameImage* image);
 void PlatPresent_SetImageListener(PlatImageListener fn, void* user);
 
 // Writes the last presented image as an 8-bit indexed PNG; false when nothing was presented or
-// the file cannot be written.
-bool PlatPresent_SaveScreenshot(const char* path);
-// Switches the window between desktop fullscreen and a window; false without a window.
+// the file cannot be written (a folder that cannot be written into, a full disk), and then no
+// file is left at the path and *why (when given) says why in a few words.
+bool PlatPresent_SaveScreenshot(const char* path, const char** why = nullptr);
+// F12: the next free screenshot-NNNN.png in the current directory; prints one line with the
+// file's absolute path ("Screenshot saved to <path>", or "Screenshot not saved: <path>
+// (<why>)"). Returns whether it was written.
+bool PlatPresent_SaveNextScreenshot();
+
+// Switches the window between fullscreen and a window; false without a window. Fullscreen is
+// the desktop's own resolution (no mode switch): the desktop's fullscreen state where a window
+// manager runs, else the window is laid over the whole display (and put back afterwards).
 bool PlatPresent_ToggleFullscreen();
 bool PlatPresent_HasWindow();
 bool PlatPresent_IsFullscreen();
-// Where an image of w x h pixels, shaped aw:ah on the display, goes in an output of ow x oh:
-// the largest rectangle of that shape, with whole-number horizontal scaling when it fits at
-// least once, centred. The rest of the output is bars.
+
+// Window title; the program's own name (argv[0] without its folder) unless set. Takes effect on
+// an open window at once.
+void PlatPresent_SetTitle(const char* title);
+
+// How the picture is scaled into the window or the screen:
+//   integer  whole multiples only (of the width, the mode's shape kept), centred, bars around;
+//            below 1x the largest size of the shape that fits;
+//   fit      as large as the shape allows, filling the window or the screen in one direction,
+//            with sharp pixels (nearest neighbour to the next whole multiple, then a linear
+//            filter down to the size).
+// The default is fit: a window opens at a whole multiple (where fit draws exactly that) and the
+// picture keeps filling it when it is resized; fullscreen fills the screen. Set it before or
+// while a show plays; PLAT_SCALE_DEFAULT goes back to the default.
+enum PlatScaling : uint32_t {
+    PLAT_SCALE_DEFAULT = 0,
+    PLAT_SCALE_INTEGER = 1,
+    PLAT_SCALE_FIT = 2,
+};
+void PlatPresent_SetScaling(uint32_t scaling);
+// The scaling in use: PLAT_SCALE_INTEGER or PLAT_SCALE_FIT.
+uint32_t PlatPresent_Scaling();
+// "integer" / "fit" and back (for command lines); false for any other name.
+bool PlatPresent_ScalingFromName(const char* name, uint32_t* scaling);
+const char* PlatPresent_ScalingName(uint32_t scaling);
+
+// Where an image of w x h pixels, shaped aw:ah on the display, goes in an output of ow x oh with
+// the scaling given (PLAT_SCALE_INTEGER or PLAT_SCALE_FIT; the default is fit), centred. The rest
+// of the output is bars. Empty for empty sizes.
 struct PlatRect {
     int32_t x, y, w, h;
 };
-PlatRect PlatPresent_FitRect(int32_t w, int32_t h, int32_t aw, int32_t ah, int32_t ow, int32_t oh);
+PlatRect PlatPresent_PlaceImage(int32_t w, int32_t h, int32_t aw, int32_t ah, int32_t ow,
+                                int32_t oh, uint32_t scaling);
+// The size a window opens at for a mode on a usable desktop area of dw x dh pixels: the largest
+// whole multiple of the mode's shape (Width x Width * AspectH / AspectW) that fits, and when even
+// once does not fit, the largest size of that shape that does.
+struct PlatSize {
+    int32_t w, h;
+};
+PlatSize PlatPresent_WindowSize(const PlatModeInfo* mode, int32_t dw, int32_t dh);

@@ -17,7 +17,8 @@
 // - a MOBJ frame count above ZELT_MORPH_MAXFRAMES, so no table is sized by an absurd number
 //   (fewer vertex sets than declared are allowed, as the writer stores them);
 // - with a file hook, a map the hook does not deliver: the hook's refusal is final, the map is
-//   never opened by name behind its back.
+//   never opened by name behind its back;
+// - depth buffers that cannot be made: the scene could not be drawn.
 #include "zelt/scenefile.h"
 
 #include "zelt/colour.h"
@@ -26,6 +27,7 @@
 #include "zelt/normals.h"
 #include "zelt/texture.h"
 
+#include "lighteffect_chunks.h"
 #include "scenefile_private.h"
 
 #include <cstdio>
@@ -51,13 +53,11 @@ struct Loader {
 
     const uint8_t* data = nullptr; // the whole input
     size_t limit = 0;              // bytes of it that may be read
-    size_t pos = 0;
 
     ZELT_Entity* current = nullptr;
     ZELT_Entity* last = nullptr;
     ZELT_Entity* vertexOwner = nullptr; // object whose VRTX the next FACE indexes
-    ZELT_LightEffect* effect = nullptr;
-    ZELT_LEffectElement* element = nullptr;
+    zelt_lighteffect::EffectChunks effects; // the light-effect chunks, in file order
     Pending* pending = nullptr;
 };
 
@@ -119,9 +119,7 @@ void FreePending(Loader& L) {
 }
 
 // Finds a map of the scene by name or loads it (through the file hook when there is one).
-ZELT_Map* LoadMapChunk(Loader& L, const uint8_t* p, uint32_t size, int32_t type) {
-    char* name = CopyString(p, size);
-    if (!name) return nullptr;
+ZELT_Map* LoadNamedMap(Loader& L, const char* name, int32_t type) {
     ZELT_Map* map = ZELT_GetMap(L.scene, name, nullptr);
     if (!map) {
         ZELT_TagItem tags[6];
@@ -131,11 +129,8 @@ ZELT_Map* LoadMapChunk(Loader& L, const uint8_t* p, uint32_t size, int32_t type)
             // A hook that stores a length stores 0 for an empty file too: only a length it
             // left untouched is unknown.
             uint32_t length = kNoLength;
-            uintptr_t image = ZELT_CallHook(L.hook, name, &length);
-            if (!image) {
-                ZELT_FreeVec(name);
-                return nullptr;
-            }
+            uintptr_t image = ZELT_CallHook(L.hook, const_cast<char*>(name), &length);
+            if (!image) return nullptr;
             tags[n++] = {ZELT_MAP_DATA, image};
             if (length != kNoLength) tags[n++] = {ZELT_MAP_DATASIZE, length};
         }
@@ -144,8 +139,20 @@ ZELT_Map* LoadMapChunk(Loader& L, const uint8_t* p, uint32_t size, int32_t type)
         tags[n] = {ZELT_TAG_DONE, 0};
         map = ZELT_LoadMap(tags);
     }
+    return map;
+}
+
+// A map chunk: the map of the file name it holds.
+ZELT_Map* LoadMapChunk(Loader& L, const uint8_t* p, uint32_t size, int32_t type) {
+    char* name = CopyString(p, size);
+    if (!name) return nullptr;
+    ZELT_Map* map = LoadNamedMap(L, name, type);
     ZELT_FreeVec(name);
     return map;
+}
+
+ZELT_Map* EffectMap(void* context, const char* name) {
+    return LoadNamedMap(*static_cast<Loader*>(context), name, ZELT_MAP_SPRITE);
 }
 
 bool StartEntity(Loader& L, const uint8_t* p) {
@@ -303,31 +310,6 @@ bool ReadMOBJ(Loader& L, const uint8_t* p) {
     return true;
 }
 
-bool ReadLTEF(Loader& L, const uint8_t* p) {
-    ZELT_TagItem tags[] = {{ZELT_LE_SCENE, ZELT_TagPtr(L.scene)}, {ZELT_TAG_DONE, 0}};
-    ZELT_LightEffect* fx = ZELT_AllocLightEffect(tags);
-    if (!fx) return false;
-    fx->EffectValue = GetBE32(p);
-    L.effect = fx;
-    L.element = nullptr;
-    return true;
-}
-
-bool ReadLEEL(Loader& L, const uint8_t* p) {
-    if (!L.effect) return false;
-    ZELT_TagItem tags[] = {{ZELT_LEE_POSITION, ZELT_TagInt(GetBES32(p))},
-                           {ZELT_LEE_SCALE, ZELT_TagInt(GetBES32(p + 4))},
-                           {ZELT_LEE_LEVEL, ZELT_TagInt(GetBES32(p + 8))},
-                           {ZELT_LEE_MODE, GetBE32(p + 12)},
-                           {ZELT_TAG_DONE, 0}};
-    ZELT_LEffectElement* el = ZELT_AllocLEffectElement(tags);
-    if (!el) return false;
-    el->Next = L.effect->Elements;
-    L.effect->Elements = el;
-    L.element = el;
-    return true;
-}
-
 bool SetString(char*& field, const uint8_t* p, uint32_t size) {
     char* s = CopyString(p, size);
     if (!s) return false;
@@ -352,18 +334,6 @@ bool Chunk(Loader& L, uint32_t id, const uint8_t* p, uint32_t size) {
     case Id("BMAP"):
         L.scene->BackMap = LoadMapChunk(L, p, size, 0);
         return L.scene->BackMap != nullptr;
-    case Id("LTEF"):
-        return fixed(4) && ReadLTEF(L, p);
-    case Id("LENM"):
-        return L.effect && SetString(L.effect->Name, p, size);
-    case Id("LEEL"):
-        return fixed(16) && ReadLEEL(L, p);
-    case Id("LEEN"):
-        return L.element && SetString(L.element->Name, p, size);
-    case Id("LEEM"):
-        if (!L.element) return false;
-        L.element->Map = LoadMapChunk(L, p, size, 3);
-        return L.element->Map != nullptr;
     case Id("ENTY"):
         return fixed(8) && StartEntity(L, p);
     default:
@@ -464,33 +434,22 @@ bool Chunk(Loader& L, uint32_t id, const uint8_t* p, uint32_t size) {
 }
 
 bool ReadChunks(Loader& L) {
-    if (L.limit < 12) return false;
-    const uint8_t* h = L.data;
-    if (GetBE32(h) != Id("FORM") || GetBE32(h + 8) != Id("ZELT")) return false;
-    const uint32_t formSize = GetBE32(h + 4);
-    if (formSize < 4) return false;
-    // Bytes of the form after its type, as far as the input holds them.
-    size_t remaining = formSize - 4;
-    L.pos = 12;
-    while (remaining != 0) {
-        // The pad byte of the chunk before may lie just past the end of the input.
-        if (remaining < 8 || L.pos > L.limit || L.limit - L.pos < 8) return false;
-        const uint32_t id = GetBE32(L.data + L.pos);
-        const uint32_t size = GetBE32(L.data + L.pos + 4);
-        L.pos += 8;
-        remaining -= 8;
-        if (size > remaining || size > L.limit - L.pos) return false;
-        remaining -= size;
-        const uint8_t* p = L.data + L.pos;
-        L.pos += size;
-        if (!Chunk(L, id, p, size)) return false;
-        // The IFF pad byte after an odd-sized chunk; a form that ends without it ends there.
-        if ((size & 1) && remaining != 0) {
-            remaining -= 1;
-            L.pos += 1;
-        }
+    zelt_io::Source src;
+    src.mem = L.data;
+    src.size = L.limit;
+    L.effects.list = &L.scene->LightEffects;
+    L.effects.loadMap = EffectMap;
+    L.effects.context = &L;
+    zelt_io::IffWalker w;
+    if (!zelt_io::IffOpen(w, src, Id("ZELT"))) return false;
+    for (;;) {
+        const zelt_io::IffStep step = zelt_io::IffNext(w);
+        if (step != zelt_io::IffStep::Chunk) return step == zelt_io::IffStep::End;
+        const bool ok = zelt_lighteffect::IsEffectChunk(w.id)
+                            ? zelt_lighteffect::ReadEffectChunk(L.effects, src, w.id, w.size)
+                            : Chunk(L, w.id, L.data + w.offset, w.size);
+        if (!ok) return false;
     }
-    return true;
 }
 
 ZELT_LightEffect* FindEffect(ZELT_Scene* scene, const char* name) {
@@ -538,23 +497,9 @@ bool Resolve(Loader& L) {
     }
     FreePending(L);
 
-    for (ZELT_LightEffect* fx = s->LightEffects; fx; fx = fx->Next) {
-        if (L.palette) {
-            for (ZELT_LEffectElement* el = fx->Elements; el; el = el->Next) {
-                // Mode 3 has no light-table kind: such an element gets no table and the
-                // flare renderer skips it.
-                const uint32_t kind = ZELT_LEffectLUTKind(el->Mode);
-                if (!kind) continue;
-                AllocLUTTagList[ZELT_ALT_KIND].ti_Data = kind;
-                AllocLUTTagList[ZELT_ALT_LEVEL].ti_Data = ZELT_TagInt(el->Level);
-                AllocLUTTagList[ZELT_ALT_SCENE].ti_Data = ZELT_TagPtr(s);
-                AllocLUTTagList[ZELT_ALT_PALETTE].ti_Data = ZELT_TagPtr(L.palette);
-                el->LUT = ZELT_AllocLUT(AllocLUTTagList);
-                if (!el->LUT) return false;
-            }
-        }
-        ZELT_SortLEffectElements(fx);
-    }
+    if (L.palette && !zelt_lighteffect::MakeEffectTables(s->LightEffects, L.palette, s))
+        return false;
+    for (ZELT_LightEffect* fx = s->LightEffects; fx; fx = fx->Next) ZELT_SortLEffectElements(fx);
 
     // Without a palette there is nothing to fit: the background pen stays 0 and the fill and
     // wire pens keep the values of the last scene loaded with one.
@@ -563,8 +508,7 @@ bool Resolve(Loader& L) {
         ZELT_FillColor = static_cast<int32_t>(ZELT_FastFitBestPen(L.palette, 255, 0, 0) & 0xFF);
         ZELT_WireColor = static_cast<int32_t>(ZELT_FastFitBestPen(L.palette, 255, 255, 255) & 0xFF);
     }
-    (void)ZELT_AllocDeepBuffer(s);
-    return true;
+    return ZELT_AllocDeepBuffer(s) != 0;
 }
 
 // The whole file in one block, or null.

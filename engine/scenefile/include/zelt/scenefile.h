@@ -37,7 +37,8 @@ int32_t ZELT_IsZELT(const ZELT_TagItem* tags);
 // Maps the scene names are loaded through the file hook when given: it is called as
 // entry(hook, file name, uint32_t* size) and returns the file's contents (a ZELT_AllocVec
 // block that the map loader takes over), storing their length through the size pointer.
-// Returns the new scene, or null (status -1) with nothing left allocated.
+// The scene comes with its depth buffers (ZELT_AllocDeepBuffer); when they cannot be made the
+// load fails. Returns the new scene, or null (status -1) with nothing left allocated.
 [[nodiscard]] ZELT_Scene* ZELT_LoadScene(const ZELT_TagItem* tags);
 
 // Releases a scene and everything it owns; null is ignored.

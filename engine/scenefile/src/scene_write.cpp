@@ -5,6 +5,7 @@
 
 #include "zelt/texture.h"
 
+#include "lighteffect_chunks.h"
 #include "scenefile_private.h"
 
 #include <cstdio>
@@ -22,23 +23,8 @@ bool EffectUsed(const ZELT_Scene* scene, const ZELT_LightEffect* fx) {
     return false;
 }
 
-void PutEffect(Sink& s, const ZELT_LightEffect* fx) {
-    PutHeader(s, Id("LTEF"), 4);
-    Put32(s, fx->EffectValue);
-    if (fx->Name) PutString(s, Id("LENM"), fx->Name);
-    for (const ZELT_LEffectElement* el = fx->Elements; el; el = el->Next) {
-        PutHeader(s, Id("LEEL"), 16);
-        Put32(s, static_cast<uint32_t>(el->Position));
-        Put32(s, static_cast<uint32_t>(el->Scale));
-        Put32(s, static_cast<uint32_t>(el->Level));
-        Put32(s, el->Mode);
-        if (el->Name) PutString(s, Id("LEEN"), el->Name);
-        if (el->Map && el->Map->Name) PutString(s, Id("LEEM"), el->Map->Name);
-    }
-}
-
 void PutVertices(Sink& s, const ZELT_Vertex* v, uint32_t count) {
-    PutHeader(s, Id("VRTX"), count * 16);
+    PutChunkHeader(s, Id("VRTX"), count * 16);
     for (uint32_t i = 0; i < count; ++i) {
         Put32(s, static_cast<uint32_t>(v[i].ObjX));
         Put32(s, static_cast<uint32_t>(v[i].ObjY));
@@ -48,7 +34,7 @@ void PutVertices(Sink& s, const ZELT_Vertex* v, uint32_t count) {
 }
 
 void PutMap(Sink& s, uint32_t id, const ZELT_Map* map, bool wanted) {
-    if (map && wanted && map->Name) PutString(s, id, map->Name);
+    if (map && wanted && map->Name) PutStringChunk(s, id, map->Name);
 }
 
 // Number of morph frames to write. Sets are written in frame order; a table whose sets run out
@@ -64,18 +50,18 @@ int64_t MorphFramesToWrite(const ZELT_Entity* e) {
 }
 
 bool PutEntity(Sink& s, ZELT_Entity* e) {
-    PutHeader(s, Id("ENTY"), 8);
+    PutChunkHeader(s, Id("ENTY"), 8);
     Put32(s, e->Type);
     Put32(s, e->EntityFlags);
-    if (e->Name) PutString(s, Id("NAME"), e->Name);
-    PutHeader(s, Id("POSN"), 12);
+    if (e->Name) PutStringChunk(s, Id("NAME"), e->Name);
+    PutChunkHeader(s, Id("POSN"), 12);
     for (int c = 0; c < 3; ++c) Put32(s, static_cast<uint32_t>(e->Position[c]));
-    PutHeader(s, Id("ROT2"), 12);
+    PutChunkHeader(s, Id("ROT2"), 12);
     Put32(s, static_cast<uint32_t>(e->Heading));
     Put32(s, static_cast<uint32_t>(e->Pitch));
     Put32(s, static_cast<uint32_t>(e->Bank));
     if (e->KeyFrames) {
-        PutHeader(s, Id("KEY2"), e->KeyFrameCount * 44);
+        PutChunkHeader(s, Id("KEY2"), e->KeyFrameCount * 44);
         for (const ZELT_KeyFrame* k = e->KeyFrames; k; k = k->Next) {
             Put32(s, k->Time);
             for (int c = 0; c < 3; ++c) Put32(s, static_cast<uint32_t>(k->Position[c]));
@@ -88,9 +74,9 @@ bool PutEntity(Sink& s, ZELT_Entity* e) {
             Put32(s, k->KeyFlags);
         }
     }
-    if (e->Parent && e->Parent->Name) PutString(s, Id("PRNT"), e->Parent->Name);
+    if (e->Parent && e->Parent->Name) PutStringChunk(s, Id("PRNT"), e->Parent->Name);
     if (e->Pivot[0] || e->Pivot[1] || e->Pivot[2]) {
-        PutHeader(s, Id("PIVT"), 12);
+        PutChunkHeader(s, Id("PIVT"), 12);
         for (int c = 0; c < 3; ++c) Put32(s, static_cast<uint32_t>(e->Pivot[c]));
     }
 
@@ -98,13 +84,13 @@ bool PutEntity(Sink& s, ZELT_Entity* e) {
     case ZELT_OBJECT:
     case ZELT_MORPHOBJECT: {
         if (e->Type == ZELT_OBJECT) {
-            PutHeader(s, Id("OBJT"), 4);
+            PutChunkHeader(s, Id("OBJT"), 4);
             Put32(s, e->RenderFlags);
             if (e->Vertices && e->VertexCount) PutVertices(s, e->Vertices, e->VertexCount);
         } else {
             const int64_t frames = MorphFramesToWrite(e);
             if (frames < 0) return false;
-            PutHeader(s, Id("MOBJ"), 8);
+            PutChunkHeader(s, Id("MOBJ"), 8);
             Put32(s, e->RenderFlags);
             Put32(s, e->MorphFrameCount);
             for (int64_t i = 0; i < frames; ++i)
@@ -114,7 +100,7 @@ bool PutEntity(Sink& s, ZELT_Entity* e) {
         // Corner indices are positions in the current vertex array; without one they mean
         // nothing and no FACE is written.
         if (e->Faces && e->FaceCount && e->Vertices) {
-            PutHeader(s, Id("FACE"), e->FaceCount * 40);
+            PutChunkHeader(s, Id("FACE"), e->FaceCount * 40);
             for (uint32_t i = 0; i < e->FaceCount; ++i) {
                 const ZELT_Face& f = e->Faces[i];
                 for (int c = 0; c < 3; ++c)
@@ -123,25 +109,25 @@ bool PutEntity(Sink& s, ZELT_Entity* e) {
                 Put32(s, f.FaceFlags);
             }
         }
-        PutHeader(s, Id("COLR"), 4);
+        PutChunkHeader(s, Id("COLR"), 4);
         Put32(s, e->Color);
         PutMap(s, Id("ENVR"), e->EnvMap, e->RenderFlags & ZELT_RF_ENVIRONMENT);
         PutMap(s, Id("TXTR"), e->TextureMap, e->RenderFlags & ZELT_RF_TEXTURE);
         PutMap(s, Id("BUMP"), e->BumpMap, e->RenderFlags & ZELT_RF_BUMP);
         PutMap(s, Id("TRNS"), e->TransMap, e->RenderFlags & ZELT_RF_TRANSPARENT);
         if (e->SparkleEffect && (e->RenderFlags & ZELT_RF_SPARKLES) && e->SparkleEffect->Name)
-            PutString(s, Id("SPRE"), e->SparkleEffect->Name);
-        PutHeader(s, Id("SPTR"), 4);
+            PutStringChunk(s, Id("SPRE"), e->SparkleEffect->Name);
+        PutChunkHeader(s, Id("SPTR"), 4);
         Put32(s, static_cast<uint32_t>(e->SparkleAngle));
         break;
     }
     case ZELT_LIGHT:
-        PutHeader(s, Id("LGHT"), 4);
+        PutChunkHeader(s, Id("LGHT"), 4);
         Put32(s, e->LightFlags);
-        if (e->FlareEffect && e->FlareEffect->Name) PutString(s, Id("LGTE"), e->FlareEffect->Name);
+        if (e->FlareEffect && e->FlareEffect->Name) PutStringChunk(s, Id("LGTE"), e->FlareEffect->Name);
         break;
     case ZELT_CAMERA:
-        PutHeader(s, Id("CMRA"), 4);
+        PutChunkHeader(s, Id("CMRA"), 4);
         Put32(s, e->CameraValue);
         break;
     default:
@@ -164,23 +150,22 @@ uint32_t ZELT_SaveScene(ZELT_Scene* scene, const ZELT_TagItem* tags) {
         s.file = std::fopen(name, "wb");
         if (!s.file) return 0;
     } else if (memory) {
-        s.memory = memory;
+        s.mem = memory;
         s.capacity = ZELT_GetTagData(ZELT_SS_CAPACITY, SIZE_MAX, tags);
     } else {
         return 0;
     }
 
-    PutHeader(s, Id("FORM"), 0);
-    Put32(s, Id("ZELT"));
-    PutHeader(s, Id("BACK"), 12);
+    PutFormHeader(s, Id("ZELT"));
+    PutChunkHeader(s, Id("BACK"), 12);
     const uint32_t mode = (scene->SceneFlags & ZELT_SF_BACKMASK) >> ZELT_SF_BACKSHIFT;
     Put32(s, mode);
     Put32(s, scene->BackColor);
     Put32(s, static_cast<uint32_t>(scene->BackMapRepeat));
     if (scene->BackMap && mode == 1 && scene->BackMap->Name)
-        PutString(s, Id("BMAP"), scene->BackMap->Name);
+        PutStringChunk(s, Id("BMAP"), scene->BackMap->Name);
     for (const ZELT_LightEffect* fx = scene->LightEffects; fx; fx = fx->Next)
-        if (EffectUsed(scene, fx)) PutEffect(s, fx);
+        if (EffectUsed(scene, fx)) zelt_lighteffect::PutEffectChunks(s, fx);
     bool ok = true;
     for (ZELT_Entity* e = scene->FirstEntity; e && ok; e = e->Next) ok = PutEntity(s, e);
     if (ok && scene->Camera) ok = PutEntity(s, scene->Camera);

@@ -1,6 +1,7 @@
 // The deep buffer: sizing, filling with visible faces and lights, and the back-to-front sort.
 #include "zelt/depth.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -9,8 +10,16 @@ constexpr uint32_t kLightOffScreen = 0xFC000000u; // the six visibility bits of 
 
 bool IsObject(const ZELT_Entity* e) { return e->Type == ZELT_OBJECT || e->Type == ZELT_MORPHOBJECT; }
 
-// The low 16 bits of a 32-bit key, as a signed value.
-int16_t Key16(uint32_t key) { return static_cast<int16_t>(static_cast<uint16_t>(key)); }
+// The 16-bit sort key of a computed 32-bit key. Keys beyond the 16-bit range are held at its
+// ends instead of wrapping: a far face (mean depth above about 43690) or one straddling the far
+// plane would otherwise sort as the nearest and be painted over everything. The top is 0x7FFE,
+// so that 0x7FFF stays the key of the always-farthest faces alone.
+constexpr int32_t kKeyFarthestComputed = 0x7FFE;
+int16_t Key16(int32_t key) {
+    if (key > kKeyFarthestComputed) return kKeyFarthestComputed;
+    if (key < INT16_MIN) return INT16_MIN;
+    return static_cast<int16_t>(key);
+}
 
 // Both buffers hold their capacity plus two entries.
 ZELT_DeepEntry* AllocEntries(int64_t capacity) {
@@ -103,13 +112,15 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
                     const int32_t rhs = static_cast<int32_t>((x0 - x1) * (y2 - y1));
                     if (lhs > rhs) continue;
                 }
-                out[n++] = ZELT_DeepEntry{ZELT_DE_FACE, Key16(key), face};
+                const int16_t sortKey =
+                    (rf & ZELT_RF_FARTHEST) ? int16_t{0x7FFF} : Key16(static_cast<int32_t>(key));
+                out[n++] = ZELT_DeepEntry{ZELT_DE_FACE, sortKey, face};
             }
         } else if (e->Type == ZELT_LIGHT) {
             if (e->LightFlags & kLightOffScreen) continue;
             const uint32_t key = static_cast<uint32_t>(
                 static_cast<int32_t>(3u * static_cast<uint32_t>(e->Depth)) >> 2);
-            out[n++] = ZELT_DeepEntry{ZELT_DE_FLARE, Key16(key), e};
+            out[n++] = ZELT_DeepEntry{ZELT_DE_FLARE, Key16(static_cast<int32_t>(key)), e};
         }
     }
     scene->DeepCount = n;

@@ -1,5 +1,5 @@
 // Tag-list lookup and hook calls.
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 const ZELT_TagItem* ZELT_FindTagItem(uint32_t tag, const ZELT_TagItem* tags) {
     if (!tags) return nullptr;

@@ -20,7 +20,8 @@ void ZELT_FreeDeepBuffer(ZELT_Scene* scene);
 // and the lights' LightFlags and Depth: faces wholly beyond one screen edge or depth plane are
 // left out, faces crossing one get ZELT_FF_CLIP (the others lose it), back faces are culled
 // unless the object is two-sided, and lights off screen are left out. Every face that passes
-// the rejection gets its 32-bit DepthKey. Only active entities take part. Entries beyond
+// the rejection gets its 32-bit DepthKey; its entry's 16-bit Key is that key held to
+// -32768 .. 0x7FFE (0x7FFF belongs to the always-farthest faces). Only active entities take part. Entries beyond
 // DeepCapacity are dropped. Sets and returns DeepCount (0 for a null scene or buffer).
 int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene);
 

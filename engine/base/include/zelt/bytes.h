@@ -1,7 +1,8 @@
-// Byte streams the file readers and writers of the engine share: big-endian fields, a source
-// over a file or a memory image that never reads past its known length, and a sink over a file
-// or a memory buffer that never writes past its capacity. Formats are read and written through
-// these, never by casting records. Files are opened for reading through OpenRegularFile.
+// Byte streams the file readers and writers of the project share: big-endian fields (the only
+// place they are coded), a source over a file or a memory image that never reads past its known
+// length, and a sink over a file or a memory buffer that never writes past its capacity. Formats
+// are read and written through these, never by casting records. Files are opened for reading
+// through OpenRegularFile.
 #pragma once
 
 #include <fcntl.h>
@@ -22,11 +23,27 @@ inline uint32_t GetBE32(const uint8_t* p) {
 inline uint16_t GetBE16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
+inline void PutBE16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
 inline void PutBE32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v >> 24);
     p[1] = static_cast<uint8_t>(v >> 16);
     p[2] = static_cast<uint8_t>(v >> 8);
     p[3] = static_cast<uint8_t>(v);
+}
+// Appends a big-endian field to a growing byte buffer (any container of bytes with insert and
+// end, such as the tools' std::vector<uint8_t>).
+template <class Bytes> void AppendBE16(Bytes& out, uint16_t v) {
+    uint8_t b[2];
+    PutBE16(b, v);
+    out.insert(out.end(), b, b + 2);
+}
+template <class Bytes> void AppendBE32(Bytes& out, uint32_t v) {
+    uint8_t b[4];
+    PutBE32(b, v);
+    out.insert(out.end(), b, b + 4);
 }
 // A chunk identifier as the 32-bit big-endian word it is stored as.
 inline constexpr uint32_t Id(const char (&s)[5]) {
@@ -85,24 +102,37 @@ struct Source {
     }
 };
 
-// Sequential writer. `capacity` is the number of bytes the memory target holds (SIZE_MAX when
-// the caller gave none).
+// Sequential writer over a file or a memory buffer. `capacity` is the number of bytes the memory
+// target holds (SIZE_MAX when the caller gave none): a write that would pass it fails. A failure
+// sticks: every later write is dropped, so a writer may check once at the end.
 struct Sink {
     std::FILE* file = nullptr;
     uint8_t* mem = nullptr;
-    size_t capacity = 0;
+    size_t capacity = SIZE_MAX;
     size_t count = 0;
+    bool failed = false;
 
     bool Write(const void* src, size_t n) {
+        if (failed) return false;
         if (mem) {
-            if (n > capacity - count) return false;
+            if (n > capacity - count) {
+                failed = true;
+                return false;
+            }
             std::memcpy(mem + count, src, n);
         } else if (std::fwrite(src, 1, n, file) != n) {
+            failed = true;
             return false;
         }
         count += n;
         return true;
     }
 };
+
+inline bool Put32(Sink& s, uint32_t v) {
+    uint8_t b[4];
+    PutBE32(b, v);
+    return s.Write(b, 4);
+}
 
 } // namespace zelt_io

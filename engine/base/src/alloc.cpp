@@ -1,6 +1,6 @@
 // The engine's allocator: malloc with a small header, a live-block count and a failure switch
 // for tests.
-#include "zelt/scene.h"
+#include "zelt/base.h"
 
 #include <atomic>
 #include <cstdlib>
