@@ -397,7 +397,7 @@ TEST_F(SceneFile, MapsComeOnlyFromTheHookAtTheLengthItGives) {
             if (it == self->files.end()) return 0;
             auto* d = static_cast<uint8_t*>(ZELT_AllocVec(it->second.size() + 512, ZELT_MEMF_CLEAR));
             if (!d) return 0;
-            std::memcpy(d, it->second.data(), it->second.size());
+            if (!it->second.empty()) std::memcpy(d, it->second.data(), it->second.size());
             if (message) *static_cast<uint32_t*>(message) = uint32_t(it->second.size());
             return ZELT_TagPtr(d);
         }

@@ -9,6 +9,10 @@
 #include "zelt/demo.h"
 #include "zelt/plat_video.h"
 
+#ifdef ZELT_SANITIZED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -90,6 +94,9 @@ std::string ReadText(const fs::path& path) {
         std::fflush(facts);
     }
     std::fclose(facts);
+#ifdef ZELT_SANITIZED
+    __lsan_do_leak_check(); // a leak ends the child with a non-zero status
+#endif
     _exit(0);
 }
 
@@ -141,10 +148,14 @@ void ExpectNothingLeftBehind(const RepeatedRun& run, const std::string& successL
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(a.blocks, run.blocksBefore);
         EXPECT_EQ(a.descriptors, run.descriptorsBefore);
+#ifndef ZELT_SANITIZED
+        // The sanitizers keep freed memory in quarantine: neither figure means anything there,
+        // and their own leak check runs at the end of the child instead.
         if (i >= 1) {
             const AfterShow& second = run.shows[1];
             EXPECT_LE(a.heapBytes, second.heapBytes + 64 * 1024) << "heap " << second.heapBytes << " -> " << a.heapBytes;
             EXPECT_LE(a.residentKB, second.residentKB + 4096) << "resident " << second.residentKB << " -> " << a.residentKB;
         }
+#endif
     }
 }
