@@ -104,7 +104,7 @@ TEST(ShowFaults, RecordingThatCannotBeWrittenEndsTheShowWithStatusOne) {
         EXPECT_FALSE(fs::exists(fs::path(dir) / r.finished));
         // What was written stays only under the partial name, which the show names.
         if (fs::exists(fs::path(dir) / r.partial)) {
-            EXPECT_NE(run.out.find(std::string("written are in ") + r.partial + "\n"), std::string::npos)
+            EXPECT_NE(run.out.find(std::string(" frames is in ") + r.partial + "\n"), std::string::npos)
                 << run.out;
         }
     }

@@ -277,7 +277,7 @@ void Abandon(PlatCapture* c) {
     const int64_t frames = c->Frames;
     Release(c);
     if (keep) {
-        std::printf("Capture incomplete: the %lld frames written are in %s\n",
+        std::printf("Capture incomplete: what was written of %lld frames is in %s\n",
                     static_cast<long long>(frames), partial.c_str());
         std::fflush(stdout);
     } else if (created) {
