@@ -1,6 +1,6 @@
 // Chunky to planar, the reference: 32 pens at a time through the planar bit exchange.
 #include "zelt/display.h"
-#include "zelt/planar.h"
+#include "zelt/planar_exchange.h"
 
 #include "display_private.h"
 

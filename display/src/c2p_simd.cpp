@@ -16,10 +16,10 @@
 
 namespace {
 
+#ifdef ZELT_C2P_X86
+
 // After the exchanges, lane register r holds the plane kPlane[r].
 constexpr int kPlane[8] = {7, 3, 6, 2, 5, 1, 4, 0};
-
-#ifdef ZELT_C2P_X86
 
 // x holds the earlier pixels. Straight: x's upper groups go to y's lower ones.
 #define ZELT_MERGE_STRAIGHT(V, SRL, SLL, AND, XOR, x, y, n, mask)                                  \

@@ -4,6 +4,7 @@
 #include "view_private.h"
 #include "zelt/texture.h"
 #include "zelt/view.h"
+#include "zelt/workers.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,9 +23,30 @@ bool HasPixels(const ZELT_XView* view) {
     return view && view->ChunkyBuffer && view->Width != 0 && view->Height != 0;
 }
 
+// Workers for a frame of `height` rows: bands of at least 8 rows.
+int32_t BandCount(uint32_t height) {
+    const int32_t most = static_cast<int32_t>(height / 8);
+    const int32_t n = ZELT_RenderWorkers();
+    return n < most ? n : most < 1 ? 1 : most;
+}
+
+struct Fill {
+    ZELT_XView* view;
+    uint8_t pen;
+};
+
+void FillBand(void* data, int32_t k, int32_t n) {
+    const auto& f = *static_cast<const Fill*>(data);
+    int32_t top, bottom;
+    ZELT_BandRows(k, n, static_cast<int32_t>(f.view->Height), &top, &bottom);
+    const size_t width = f.view->Width;
+    std::memset(f.view->ChunkyBuffer + static_cast<size_t>(top) * width, f.pen,
+                static_cast<size_t>(bottom - top) * width);
+}
+
 void FillBackColor(const ZELT_Scene* scene, ZELT_XView* view) {
-    const size_t size = static_cast<size_t>(view->Width) * view->Height;
-    std::memset(view->ChunkyBuffer, scene->BackColorIndex & 0xFF, size);
+    Fill f{view, static_cast<uint8_t>(scene->BackColorIndex & 0xFF)};
+    ZELT_RunWorkers(BandCount(view->Height), FillBand, &f);
 }
 
 // A (u, v) pair in the packed form of the pixel loop: hi holds v rotated right by 8 (the
@@ -44,6 +66,42 @@ inline void Step(Packed& p, Packed d) {
     const uint32_t carry = lo < p.lo ? 1u : 0u;
     p.lo = lo;
     p.hi = p.hi + d.hi + carry;
+}
+
+// n steps at once: the carries out of lo are those of the 64-bit sum.
+inline Packed StepBy(Packed p, Packed d, uint32_t n) {
+    const uint64_t lo = uint64_t{p.lo} + uint64_t{d.lo} * n;
+    return {static_cast<uint32_t>(lo), p.hi + d.hi * n + static_cast<uint32_t>(lo >> 32)};
+}
+
+struct Background {
+    const uint16_t* origin;
+    const uint8_t* pens; // the map's pens from its centre (zelt/texture.h), or null
+    Packed pixelStep, rowStep, first;
+    ZELT_XView* view;
+};
+
+void BackgroundBand(void* data, int32_t k, int32_t n) {
+    const auto& b = *static_cast<const Background*>(data);
+    int32_t top, bottom;
+    ZELT_BandRows(k, n, static_cast<int32_t>(b.view->Height), &top, &bottom);
+    const uint32_t width = b.view->Width;
+    Packed row = StepBy(b.first, b.rowStep, static_cast<uint32_t>(top));
+    uint8_t* out = b.view->ChunkyBuffer + static_cast<size_t>(top) * width;
+    // A step adds lo with its carry into hi: one 64-bit addition of hi:lo.
+    const uint64_t d = uint64_t{b.pixelStep.hi} << 32 | b.pixelStep.lo;
+    const uint8_t* pens = b.pens;
+    for (int32_t y = top; y < bottom; ++y) {
+        uint64_t p = uint64_t{row.hi} << 32 | row.lo;
+        for (uint32_t x = 0; x < width; ++x) {
+            // Row = bits 8..15 of u, column = bits 8..15 of v, as one signed 16-bit index.
+            const auto i = static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
+            out[x] = pens ? pens[i] : static_cast<uint8_t>(b.origin[i] >> 8);
+            p += d;
+        }
+        out += width;
+        Step(row, b.rowStep);
+    }
 }
 
 } // namespace
@@ -113,21 +171,8 @@ void ZELT_RenderEnvBackgroundA(int32_t uStart, int32_t vStart, int32_t dudx, int
                                int32_t dudy, int32_t dvdy, const ZELT_Scene* scene,
                                ZELT_XView* view) {
     if (!scene || !HasPixels(view) || !IsBackgroundMap(scene->BackMap)) return;
-    const uint16_t* origin = scene->BackMap->Origin;
-    const Packed pixelStep = Pack(dudx, dvdx);
-    const Packed rowStep = Pack(dudy, dvdy);
-    Packed row = Pack(uStart, vStart);
-    uint8_t* out = view->ChunkyBuffer;
-    const uint32_t width = view->Width;
-    for (uint32_t y = 0; y < view->Height; ++y) {
-        Packed p = row;
-        for (uint32_t x = 0; x < width; ++x) {
-            // Row = bits 8..15 of u, column = bits 8..15 of v, as one signed 16-bit index.
-            const auto i = static_cast<int16_t>((p.lo & 0xFF00u) | (p.hi & 0xFFu));
-            out[x] = static_cast<uint8_t>(origin[i] >> 8);
-            Step(p, pixelStep);
-        }
-        out += width;
-        Step(row, rowStep);
-    }
+    const ZELT_Map* map = scene->BackMap;
+    Background b{map->Origin, map->Pens ? map->Pens + 0x8000 : nullptr, Pack(dudx, dvdx),
+                 Pack(dudy, dvdy), Pack(uStart, vStart), view};
+    ZELT_RunWorkers(BandCount(view->Height), BackgroundBand, &b);
 }

@@ -52,8 +52,8 @@ template <bool kNormals> void TransformVertices(ZELT_Entity* object) {
         const int32_t sy = static_cast<int32_t>(static_cast<uint32_t>(p.centreY) + static_cast<uint32_t>(py));
         // The right and bottom bits are only set when left and top are clear; written without
         // branches, as vertices fall on either side of the edges at random.
-        code |= (sx < 0 ? ZELT_OC_LEFT : 0) | ((sx >= 0) & (sx >= p.width) ? ZELT_OC_RIGHT : 0) |
-                (sy < 0 ? ZELT_OC_TOP : 0) | ((sy >= 0) & (sy >= p.height) ? ZELT_OC_BOTTOM : 0);
+        code |= (sx < 0 ? ZELT_OC_LEFT : 0) | (((sx >= 0) & (sx >= p.width)) ? ZELT_OC_RIGHT : 0) |
+                (sy < 0 ? ZELT_OC_TOP : 0) | (((sy >= 0) & (sy >= p.height)) ? ZELT_OC_BOTTOM : 0);
 
         v->ViewX = vx;
         v->ViewY = vy;

@@ -8,23 +8,14 @@
 
 #include <algorithm>
 
-int16_t RenderingTypeClipped = 0;
-ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];
-ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES];
-ZELT_Vertex* tmpClipVertices = nullptr;
-int32_t VerticesCounter = 0;
-int32_t VerticesCounter2 = 0;
-const int32_t* EnvCorection = nullptr;
-
-namespace {
-// Fan piece k: corners 0, k + 1 and k + 2 of the clipped polygon; only Owner changes.
-constexpr ZELT_Face FanPiece(int k) {
-    return ZELT_Face{
-        {&rcf_tmpVertices[0], &rcf_tmpVertices[k + 1], &rcf_tmpVertices[k + 2]}, {}, 0, nullptr, 0};
-}
-} // namespace
-ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES] = {FanPiece(0), FanPiece(1), FanPiece(2), FanPiece(3),
-                                            FanPiece(4), FanPiece(5), FanPiece(6)};
+thread_local int16_t RenderingTypeClipped = 0;
+thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];
+thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES];
+thread_local ZELT_Vertex* tmpClipVertices = nullptr;
+thread_local int32_t VerticesCounter = 0;
+thread_local int32_t VerticesCounter2 = 0;
+thread_local const int32_t* EnvCorection = nullptr;
+thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES];
 
 namespace {
 
@@ -213,7 +204,11 @@ void RenderClipFace(const ZELT_Face* face) {
     const int32_t pieces = VerticesCounter;
     for (int32_t k = 0; k < pieces; ++k) {
         RenderingTypeClipped = 1;
-        rcf_tmpFaces[k].Owner = face->Owner;
+        ZELT_Face& piece = rcf_tmpFaces[k];
+        piece.Corner[0] = &rcf_tmpVertices[0];
+        piece.Corner[1] = &rcf_tmpVertices[k + 1];
+        piece.Corner[2] = &rcf_tmpVertices[k + 2];
+        piece.Owner = face->Owner;
         ZELT_RenderFace(&rcf_tmpFaces[k]);
     }
 }
@@ -241,19 +236,22 @@ constexpr Filler kFillers[16] = {
 };
 } // namespace
 
-void ZELT_RenderFace(ZELT_Face* face) {
-    if (!face || !face->Owner) return;
-    if (!face->Corner[0] || !face->Corner[1] || !face->Corner[2]) return;
-    const uint32_t rt = face->Owner->RenderFlags;
-    const bool piece = RenderingTypeClipped != 0;
-    if (!piece && (rt & ZELT_RF_TEXTURE)) {
-        // Texture coordinates belong to the face: neighbours may map a shared corner apart.
-        // Clipped pieces already carry interpolated ones.
-        for (int i = 0; i < 3; ++i) {
-            face->Corner[i]->TexU = face->CornerUV[2 * i];
-            face->Corner[i]->TexV = face->CornerUV[2 * i + 1];
-        }
-    }
+namespace {
+
+// False when no row of the face lies in this thread's band. A face that crosses a depth plane
+// has no screen rows to go by until it is clipped; every other face (or piece) draws only rows
+// between its corners' rows.
+bool ReachesBand(const ZELT_Face* face, bool piece) {
+    const ZELT_Vertex *a = face->Corner[0], *b = face->Corner[1], *c = face->Corner[2];
+    if (!piece && (face->FaceFlags & ZELT_FF_CLIP) &&
+        ((a->Outcode | b->Outcode | c->Outcode) & (ZELT_OC_NEAR | ZELT_OC_FAR)))
+        return true;
+    const int32_t top = std::min({a->ScreenY, b->ScreenY, c->ScreenY});
+    const int32_t bottom = std::max({a->ScreenY, b->ScreenY, c->ScreenY});
+    return bottom >= ZELT_BandTop && top < ZELT_BandBottom;
+}
+
+void Dispatch(ZELT_Face* face, uint32_t rt, bool piece) {
     // A piece is never clipped again: the clipper's scratch holds the polygon being drawn.
     if ((face->FaceFlags & ZELT_FF_CLIP) && !piece) {
         RenderClipFace(face);
@@ -262,5 +260,55 @@ void ZELT_RenderFace(ZELT_Face* face) {
     } else if (Filler fill = kFillers[rt & ZELT_RF_TYPEMASK]) {
         fill(face);
     }
+}
+
+} // namespace
+
+void ZELT_RenderFace(ZELT_Face* face) {
+    if (!face || !face->Owner) return;
+    if (!face->Corner[0] || !face->Corner[1] || !face->Corner[2]) return;
+    const uint32_t rt = face->Owner->RenderFlags;
+    const bool piece = RenderingTypeClipped != 0;
+    if (InBand()) {
+        // Several threads draw this face at once, and the one that owns a corner's row may be
+        // marking its sparkle: a face is drawn from copies of the corner fields that set-up and
+        // clipping read, with a textured face's own coordinates. Pieces are this thread's own.
+        if (ReachesBand(face, piece)) {
+            if (!piece) {
+                ZELT_Vertex corners[3] = {};
+                ZELT_Face copy = *face;
+                for (int i = 0; i < 3; ++i) {
+                    const ZELT_Vertex& v = *face->Corner[i];
+                    ZELT_Vertex& c = corners[i];
+                    c.ViewX = v.ViewX;
+                    c.ViewY = v.ViewY;
+                    c.ViewZ = v.ViewZ;
+                    c.ScreenX = v.ScreenX;
+                    c.ScreenY = v.ScreenY;
+                    c.EnvU = v.EnvU;
+                    c.EnvV = v.EnvV;
+                    c.Outcode = v.Outcode;
+                    const bool textured = (rt & ZELT_RF_TEXTURE) != 0;
+                    c.TexU = textured ? face->CornerUV[2 * i] : v.TexU;
+                    c.TexV = textured ? face->CornerUV[2 * i + 1] : v.TexV;
+                    copy.Corner[i] = &c;
+                }
+                Dispatch(&copy, rt, piece);
+            } else {
+                Dispatch(face, rt, piece);
+            }
+        }
+        RenderingTypeClipped = 0;
+        return;
+    }
+    if (!piece && (rt & ZELT_RF_TEXTURE)) {
+        // Texture coordinates belong to the face: neighbours may map a shared corner apart.
+        // Clipped pieces already carry interpolated ones.
+        for (int i = 0; i < 3; ++i) {
+            face->Corner[i]->TexU = face->CornerUV[2 * i];
+            face->Corner[i]->TexV = face->CornerUV[2 * i + 1];
+        }
+    }
+    Dispatch(face, rt, piece);
     RenderingTypeClipped = 0;
 }

@@ -1,6 +1,7 @@
 // The rasteriser's shared state: the edge-walking globals that a set-up routine fills and a
 // filler advances, the clipper's scratch, and the routines that only the rasteriser calls.
-// Process-wide and not re-entrant.
+// Each thread has its own (a worker of a banded frame draws with its own state); within a
+// thread it is not re-entrant.
 #pragma once
 
 #include "zelt/scene.h"
@@ -12,17 +13,17 @@ struct ZELT_Map;
 // ---------------------------------------------------------------------------------------------
 // Edge walking. Positions are 16.16, channels 8.8.
 
-extern int32_t xl, dxl;        // long edge: x on the current row, step per row
-extern int32_t xs1, dxs1;      // current short edge: x on the current row, step per row
-extern int32_t h1;             // rows left in the current section
-extern int32_t xs2, dxs2;      // second short edge: start x, step per row
-extern int32_t h2;             // rows of the second section
-extern int32_t section;        // sections still to switch to
-extern int32_t Side;           // negative: the long edge lies left of the short edges
-extern uint8_t* StartOfChunky; // first byte of the current row in ZELT_Chunky
-extern int32_t ouvst1, ouvst2, ouvst3, ouvst4;     // channels on the long edge, current row
-extern int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4; // channel steps per row along the long edge
-extern int32_t iuvstd1, iuvstd2, iuvstd3, iuvstd4; // channel steps per pixel along a span
+extern thread_local int32_t xl, dxl;        // long edge: x on the current row, step per row
+extern thread_local int32_t xs1, dxs1;      // current short edge: x on the current row, step per row
+extern thread_local int32_t h1;             // rows left in the current section
+extern thread_local int32_t xs2, dxs2;      // second short edge: start x, step per row
+extern thread_local int32_t h2;             // rows of the second section
+extern thread_local int32_t section;        // sections still to switch to
+extern thread_local int32_t Side;           // negative: the long edge lies left of the short edges
+extern thread_local uint8_t* StartOfChunky; // first byte of the current row in ZELT_Chunky
+extern thread_local int32_t ouvst1, ouvst2, ouvst3, ouvst4;     // channels on the long edge, current row
+extern thread_local int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4; // channel steps per row along the long edge
+extern thread_local int32_t iuvstd1, iuvstd2, iuvstd3, iuvstd4; // channel steps per pixel along a span
 
 // Set-up routines: sort the corners by row and fill the state above. 0: draw the face; 1: it is
 // degenerate (all corners on one row, or for B to D the middle corner on the long edge).
@@ -48,20 +49,28 @@ void RenderTextureEnvironmentBumpFace(const ZELT_Face* face);
 // lies inside its texels.
 bool IsTiledMap(const ZELT_Map* map);
 
+// The rows this thread draws: [ZELT_BandTop, ZELT_BandBottom) of the frame. Outside a banded
+// frame every row (0 and INT32_MAX). Within a band every face is drawn as over the whole frame,
+// with the rows outside the band skipped, and faces whose rows all lie outside are passed over;
+// corners are never written (a textured face's coordinates go to copies of its corners).
+extern thread_local int32_t ZELT_BandTop, ZELT_BandBottom;
+inline bool InBand() { return ZELT_BandTop > 0 || ZELT_BandBottom != INT32_MAX; }
+
 // ---------------------------------------------------------------------------------------------
 // Clipping.
 
 constexpr int ZELT_CLIP_VERTICES = 9; // a triangle cut by six planes has at most 9 corners
 constexpr int ZELT_CLIP_PIECES = 7;   // and is drawn as a fan of at most 7 triangles
 
-extern int16_t RenderingTypeClipped; // 1 while ZELT_RenderFace draws a clipped piece
-extern ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];  // depth pass, then y pass output
-extern ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES]; // x pass output
-extern ZELT_Vertex* tmpClipVertices;                     // write cursor of the current pass
-extern int32_t VerticesCounter;  // last vertex of the depth pass; fan size after the y pass
-extern int32_t VerticesCounter2; // last vertex of the x pass
-extern ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES]; // fan k: vertices 0, k + 1, k + 2
-extern const int32_t* EnvCorection;              // centre of ZELT_EnvCorrectionTable
+extern thread_local int16_t RenderingTypeClipped; // 1 while ZELT_RenderFace draws a clipped piece
+extern thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];  // depth pass, then y pass output
+extern thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES]; // x pass output
+extern thread_local ZELT_Vertex* tmpClipVertices;                     // write cursor of the current pass
+extern thread_local int32_t VerticesCounter;  // last vertex of the depth pass; fan size after the y pass
+extern thread_local int32_t VerticesCounter2; // last vertex of the x pass
+extern thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES]; // fan k: vertices 0, k + 1, k + 2
+                                                              // (set as each piece is drawn)
+extern thread_local const int32_t* EnvCorection;              // centre of ZELT_EnvCorrectionTable
 
 // Clips the face against the near and far planes and the screen and draws the pieces.
 void RenderClipFace(const ZELT_Face* face);

@@ -33,14 +33,47 @@ ZELT_Vertex* SparkleVertex(const ZELT_DeepEntry& e) {
     return e.Key >= 0 && e.Key < 3 ? face->Corner[e.Key] : nullptr;
 }
 
+// Where a banded worker keeps the flares it finds: the entry and its place in the order of a
+// single-threaded frame (deep buffer position, then corner).
+struct Found {
+    ZELT_DeepEntry entry;
+    uint32_t order;
+};
+
+// The flare list being built: the scene's, or a banded worker's own.
+struct FlareSink {
+    ZELT_DeepEntry* flares; // single-threaded: the scene's list
+    Found* found;           // banded: the worker's list
+    int32_t capacity;
+    int32_t n;
+    uint32_t order; // deep buffer position of the entry being drawn, times 4
+
+    void Add(const ZELT_DeepEntry& e, uint32_t k) {
+        if (found)
+            found[n++] = {e, order + k};
+        else
+            flares[n++] = e;
+    }
+};
+
+// True when this thread handles the vertex or light at (x, y): every one in a single-threaded
+// frame; in a banded frame the worker whose band holds its row, and worker 0 for those off the
+// frame (which only have their tested bit set).
+bool Owns(const uint8_t* p, int32_t y) {
+    if (!InBand()) return true;
+    if (!p) return ZELT_BandTop == 0;
+    return y >= ZELT_BandTop && y < ZELT_BandBottom;
+}
+
 // Marks the sparkling corners of a face just drawn and appends them to the flare list.
-void MarkSparkles(ZELT_Face* face, ZELT_DeepEntry* flares, int32_t capacity, int32_t& n) {
+void MarkSparkles(ZELT_Face* face, FlareSink& sink) {
     const ZELT_Entity* owner = face->Owner;
     const double cone = owner->SparkleAngle / 65536.0 * std::numbers::pi / 180.0;
     const float* m = owner->Matrix.m;
     for (int16_t k = 0; k < 3; ++k) {
         ZELT_Vertex* v = face->Corner[k];
         uint8_t* p = FramePixel(v->ScreenX, v->ScreenY);
+        if (!Owns(v->Outcode == 0 ? p : nullptr, v->ScreenY)) continue;
         if (v->SparkleBits & 2) {
             // Tested already this frame; the face just drawn may have covered the marker of its
             // own corner.
@@ -48,7 +81,7 @@ void MarkSparkles(ZELT_Face* face, ZELT_DeepEntry* flares, int32_t capacity, int
             continue;
         }
         // A full flare list (a scene sized for fewer vertices) leaves the corner unmarked.
-        if (v->Outcode == 0 && p && n < capacity) {
+        if (v->Outcode == 0 && p && sink.n < sink.capacity) {
             // View-space z of the normal: how straight the surface faces along the view axis.
             const double d =
                 (v->NormX * static_cast<double>(m[2]) + v->NormY * static_cast<double>(m[6]) +
@@ -58,7 +91,7 @@ void MarkSparkles(ZELT_Face* face, ZELT_DeepEntry* flares, int32_t capacity, int
                 v->SparkleBits |= 1;
                 v->SavedPixel = *p;
                 *p = kMarker;
-                flares[n++] = {ZELT_DE_SPARKLE, k, face};
+                sink.Add({ZELT_DE_SPARKLE, k, face}, static_cast<uint32_t>(k));
             }
         }
         v->SparkleBits |= 2;
@@ -67,28 +100,25 @@ void MarkSparkles(ZELT_Face* face, ZELT_DeepEntry* flares, int32_t capacity, int
 
 // Puts back the pens under markers still in place and hides the flares whose marker was
 // painted over. Backwards, so that markers sharing a pixel restore the first pen saved.
-void UncoverMarkers(ZELT_DeepEntry* flares, int32_t n) {
-    for (int32_t i = n - 1; i >= 0; --i) {
-        ZELT_DeepEntry& e = flares[i];
-        uint8_t* p = nullptr;
-        uint8_t saved = 0;
-        if (e.Kind == ZELT_DE_FLARE) {
-            const auto* light = static_cast<const ZELT_Entity*>(e.Item);
-            p = FramePixel(light->ScreenX, light->ScreenY);
-            saved = light->SavedPixel;
-        } else if (e.Kind == ZELT_DE_SPARKLE) {
-            if (const ZELT_Vertex* v = SparkleVertex(e)) {
-                p = FramePixel(v->ScreenX, v->ScreenY);
-                saved = v->SavedPixel;
-            }
-        } else {
-            continue;
+void Uncover(ZELT_DeepEntry& e) {
+    uint8_t* p = nullptr;
+    uint8_t saved = 0;
+    if (e.Kind == ZELT_DE_FLARE) {
+        const auto* light = static_cast<const ZELT_Entity*>(e.Item);
+        p = FramePixel(light->ScreenX, light->ScreenY);
+        saved = light->SavedPixel;
+    } else if (e.Kind == ZELT_DE_SPARKLE) {
+        if (const ZELT_Vertex* v = SparkleVertex(e)) {
+            p = FramePixel(v->ScreenX, v->ScreenY);
+            saved = v->SavedPixel;
         }
-        if (p && *p == kMarker)
-            *p = saved;
-        else
-            e.Kind = ZELT_DE_HIDDEN;
+    } else {
+        return;
     }
+    if (p && *p == kMarker)
+        *p = saved;
+    else
+        e.Kind = ZELT_DE_HIDDEN;
 }
 
 // Draws one element of a light effect centred on the flare axis through (x, y).
@@ -135,8 +165,14 @@ void DrawElement(const ZELT_LEffectElement* el, int32_t x, int32_t y, int32_t fa
         int64_t{y0} + h > height || u < 0 || v < 0 || du < 0 || dv < 0 || (lastU >> 16) >= mw ||
         (lastV >> 16) >= mh)
         return;
-    ZELT_MapRect(u, v, du, dv, h, w, ZELT_Chunky + static_cast<intptr_t>(y0) * width + x0,
-                 map->Rows, el->LUT->Table, width - w);
+    // A banded worker draws the rows of its band, v stepped on as over the rows above.
+    const int32_t first = std::max(y0, ZELT_BandTop), end = std::min(y0 + h, ZELT_BandBottom);
+    if (first >= end) return;
+    v = static_cast<int32_t>(static_cast<uint32_t>(v) +
+                             static_cast<uint32_t>(first - y0) * static_cast<uint32_t>(dv));
+    ZELT_MapRect(u, v, du, dv, end - first, w,
+                 ZELT_Chunky + static_cast<intptr_t>(first) * width + x0, map->Rows,
+                 el->LUT->Table, width - w);
 }
 
 // Draws every element of a flare at screen position (x, y) and depth z.
@@ -168,21 +204,14 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
     }
 }
 
-void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode) {
-    (void)camera;
-    (void)view;
-    ZELT_RenderTypeMask = static_cast<int32_t>(mode << 4);
-    if (!scene) return;
+namespace {
 
-    // Entries past the buffers' capacities were never allocated.
-    const int32_t faces =
-        scene->DeepBuffer ? std::max(0, std::min(scene->DeepCount, scene->DeepCapacity)) : 0;
-    ZELT_DeepEntry* flares = scene->FlareBuffer;
-    const int32_t capacity = flares ? std::max(0, scene->FlareCapacity) : 0;
-    int32_t n = 0;
-
-    for (int32_t i = 0; i < faces; ++i) {
+// The first pass: faces and lights of the deep buffer in order, markers written as their owners
+// are drawn.
+void DrawEntries(ZELT_Scene* scene, int32_t count, FlareSink& sink) {
+    for (int32_t i = 0; i < count; ++i) {
         const ZELT_DeepEntry& e = scene->DeepBuffer[i];
+        sink.order = static_cast<uint32_t>(i) * 4;
         if (e.Kind == ZELT_DE_FACE) {
             auto* face = static_cast<ZELT_Face*>(e.Item);
             if (!face) continue;
@@ -190,21 +219,23 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
             const ZELT_Entity* owner = face->Owner;
             if (owner && (owner->RenderFlags & ZELT_RF_SPARKLES) && owner->SparkleEffect &&
                 face->Corner[0] && face->Corner[1] && face->Corner[2])
-                MarkSparkles(face, flares, capacity, n);
+                MarkSparkles(face, sink);
         } else if (e.Kind == ZELT_DE_FLARE) {
             auto* light = static_cast<ZELT_Entity*>(e.Item);
             if (!light) continue;
             uint8_t* p = FramePixel(light->ScreenX, light->ScreenY);
-            if (light->FlareEffect && p && n < capacity) {
+            if (!Owns(p, light->ScreenY)) continue;
+            if (light->FlareEffect && p && sink.n < sink.capacity) {
                 light->SavedPixel = *p;
                 *p = kMarker;
-                flares[n++] = e;
+                sink.Add(e, 0);
             }
         }
     }
+}
 
-    UncoverMarkers(flares, n);
-
+// The third pass: the flares nothing covered, in list order.
+void DrawFlares(const ZELT_DeepEntry* flares, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const ZELT_DeepEntry& e = flares[i];
         if (e.Kind == ZELT_DE_FLARE) {
@@ -216,4 +247,120 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
                 DrawFlare(face->Owner->SparkleEffect, v->ScreenX, v->ScreenY, v->ViewZ);
         }
     }
+}
+
+// A banded frame: each worker draws the rows of its band, with its own flare list, which the
+// calling thread then merges into the scene's in the order a single thread finds them.
+struct Banded {
+    ZELT_Scene* scene;
+    int32_t faces, capacity, height;
+    Found* found[ZELT_MAX_WORKERS];
+    int32_t count[ZELT_MAX_WORKERS];
+    int32_t flares; // entries in the merged list
+};
+
+void EnterBand(int32_t k, int32_t n, int32_t height) {
+    ZELT_BandRows(k, n, height, &ZELT_BandTop, &ZELT_BandBottom);
+}
+void LeaveBand() {
+    ZELT_BandTop = 0;
+    ZELT_BandBottom = INT32_MAX;
+}
+
+void BandFaces(void* data, int32_t k, int32_t n) {
+    auto& b = *static_cast<Banded*>(data);
+    EnterBand(k, n, b.height);
+    FlareSink sink{nullptr, b.found[k], b.capacity, 0, 0};
+    DrawEntries(b.scene, b.faces, sink);
+    // The markers of this band's flares lie in this band: uncovered here, backwards as ever.
+    for (int32_t i = sink.n - 1; i >= 0; --i) Uncover(b.found[k][i].entry);
+    b.count[k] = sink.n;
+    LeaveBand();
+}
+
+void BandFlares(void* data, int32_t k, int32_t n) {
+    auto& b = *static_cast<Banded*>(data);
+    EnterBand(k, n, b.height);
+    DrawFlares(b.scene->FlareBuffer, b.flares);
+    LeaveBand();
+}
+
+// The workers' flare lists, kept with the scene from frame to frame (ZELT_FreeDeepBuffer
+// releases them): a header of the list count and length, then the lists. Null when they cannot
+// be had (the frame is then drawn by one thread).
+struct ScratchHead {
+    int32_t lists, capacity;
+    int64_t pad; // the lists start 16 bytes in
+};
+
+Found* FoundLists(ZELT_Scene* scene, int32_t n, int32_t capacity) {
+    auto* head = static_cast<ScratchHead*>(scene->BandScratch);
+    if (!head || head->lists < n || head->capacity != capacity) {
+        ZELT_FreeVec(scene->BandScratch);
+        const size_t entries = static_cast<size_t>(n) * static_cast<size_t>(capacity > 0 ? capacity : 1);
+        head = static_cast<ScratchHead*>(
+            ZELT_AllocVec(sizeof(ScratchHead) + entries * sizeof(Found), 0));
+        scene->BandScratch = head;
+        if (!head) return nullptr;
+        head->lists = n;
+        head->capacity = capacity;
+    }
+    return reinterpret_cast<Found*>(head + 1);
+}
+
+void RenderBanded(ZELT_Scene* scene, Found* lists, int32_t faces, int32_t capacity, int32_t n) {
+    Banded b{};
+    b.scene = scene;
+    b.faces = faces;
+    b.capacity = capacity;
+    b.height = ZELT_ChunkyHeight;
+    for (int32_t k = 0; k < n; ++k) b.found[k] = lists + static_cast<size_t>(k) * capacity;
+    ZELT_RunWorkers(n, BandFaces, &b);
+
+    // Merge by the order of a single-threaded frame; a list that would overflow keeps what a
+    // single thread would have kept first.
+    int32_t total = 0;
+    int32_t next[ZELT_MAX_WORKERS] = {};
+    while (total < capacity) {
+        int32_t best = -1;
+        for (int32_t k = 0; k < n; ++k)
+            if (next[k] < b.count[k] &&
+                (best < 0 || b.found[k][next[k]].order < b.found[best][next[best]].order))
+                best = k;
+        if (best < 0) break;
+        scene->FlareBuffer[total++] = b.found[best][next[best]++].entry;
+    }
+    b.flares = total;
+    if (total > 0) ZELT_RunWorkers(n, BandFlares, &b);
+}
+
+} // namespace
+
+void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode) {
+    (void)camera;
+    (void)view;
+    ZELT_RenderTypeMask = static_cast<int32_t>(mode << 4);
+    if (!scene) return;
+
+    // Entries past the buffers' capacities were never allocated.
+    const int32_t faces =
+        scene->DeepBuffer ? std::max(0, std::min(scene->DeepCount, scene->DeepCapacity)) : 0;
+    ZELT_DeepEntry* flares = scene->FlareBuffer;
+    const int32_t capacity = flares ? std::max(0, scene->FlareCapacity) : 0;
+
+    // Bands of at least 8 rows; a frame too small for two draws on this thread.
+    const int32_t n = std::min(ZELT_RenderWorkers(), ZELT_ChunkyHeight / 8);
+    // Only buffers that ZELT_AllocDeepBuffer made (which ZELT_FreeDeepBuffer releases with the
+    // workers' lists) are drawn banded.
+    const bool banded = n > 1 && ZELT_Chunky && !InBand() && scene->DeepOrder;
+    Found* lists = banded ? FoundLists(scene, n, capacity) : nullptr;
+    if (lists) {
+        RenderBanded(scene, lists, faces, capacity, n);
+        return;
+    }
+
+    FlareSink sink{flares, nullptr, capacity, 0, 0};
+    DrawEntries(scene, faces, sink);
+    for (int32_t i = sink.n - 1; i >= 0; --i) Uncover(flares[i]);
+    DrawFlares(flares, sink.n);
 }

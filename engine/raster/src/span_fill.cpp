@@ -26,10 +26,27 @@ constexpr ColumnRule kBothEnds{0, 0, 0};    // L .. S either way
 constexpr ColumnRule kOpenEnd{1, 1, 0};     // L .. S - 1, or L - 1 down to S
 constexpr ColumnRule kShiftedLeft{0, 1, 1}; // L .. S, or L - 1 down to S - 1
 
-// Map index of a row channel and a column channel (8.8): their integer bytes as one signed
-// 16-bit number, which wraps both coordinates around the map.
-inline int16_t MapIndex(uint32_t row, uint32_t column) {
-    return static_cast<int16_t>((row & 0xFF00u) | ((column & 0xFF00u) >> 8));
+// Map index of a row channel and a column channel (8.8): their integer bytes as one 16-bit
+// number, which wraps both coordinates around the map. The fillers address a map from its first
+// texel rather than from its centred origin, so the index is the signed index of the map's
+// layout with its top bit flipped: unsigned, and needing no sign extension.
+inline uint32_t MapIndex(uint32_t row, uint32_t column) {
+    return ((row & 0xFF00u) ^ 0x8000u) | ((column >> 8) & 0xFFu);
+}
+
+// Only bits 8..15 of a channel reach an index, and those bits of a sum depend on the low 16 bits
+// of its terms alone: the multi-pixel kernel steps the channels as 16-bit lanes, eight pixels
+// to a vector, and its indices are exactly those of the 32-bit walk.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+constexpr int32_t kLanes = 8;
+constexpr int32_t kLongSpan = 16; // shorter spans take the plain loop
+
+inline Lanes Splat(uint32_t v) {
+    const auto x = static_cast<uint16_t>(v);
+    return Lanes{x, x, x, x, x, x, x, x};
+}
+inline Lanes LaneIndex(Lanes row, Lanes column) {
+    return ((row & 0xFF00) ^ 0x8000) | (column >> 8);
 }
 
 struct Channels {
@@ -41,12 +58,6 @@ inline void Advance(Channels& c, const Channels& d) {
     c.c2 += d.c2;
     c.c3 += d.c3;
     c.c4 += d.c4;
-}
-inline void Retreat(Channels& c, const Channels& d) {
-    c.c1 -= d.c1;
-    c.c2 -= d.c2;
-    c.c3 -= d.c3;
-    c.c4 -= d.c4;
 }
 inline void AdvanceBy(Channels& c, const Channels& d, uint32_t n) {
     c.c1 += d.c1 * n;
@@ -117,7 +128,38 @@ inline int32_t Column(uint32_t x) {
     return static_cast<int32_t>(x >> 16);
 }
 
-// One span of the row at `line`. `pixel(dst, channels)` writes one pen.
+// Writes n pixels from column x of `line` in direction dir (+1 or -1), the channels starting
+// at c and moving by d per pixel (d already signed for the direction). `pixel(dst, a, b)` writes
+// one pen from the index a of channels 1 and 2 and the index b of channels 3 and 4.
+template <int dir, class Pixel>
+inline void Run(uint8_t* line, int32_t x, int32_t n, Channels c, const Channels& d,
+                Pixel& pixel) {
+    uint8_t* p = line + x;
+    if (n >= kLongSpan) {
+        const Lanes ramp{0, 1, 2, 3, 4, 5, 6, 7};
+        Lanes c1 = Splat(c.c1) + ramp * Splat(d.c1), c2 = Splat(c.c2) + ramp * Splat(d.c2);
+        Lanes c3 = Splat(c.c3) + ramp * Splat(d.c3), c4 = Splat(c.c4) + ramp * Splat(d.c4);
+        const Lanes s1 = Splat(d.c1 * kLanes), s2 = Splat(d.c2 * kLanes);
+        const Lanes s3 = Splat(d.c3 * kLanes), s4 = Splat(d.c4 * kLanes);
+        for (; n >= kLanes; n -= kLanes) {
+            const Lanes a = LaneIndex(c1, c2), b = LaneIndex(c3, c4);
+            for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+            p += dir * kLanes;
+            c1 += s1;
+            c2 += s2;
+            c3 += s3;
+            c4 += s4;
+        }
+        c = {c1[0], c2[0], c3[0], c4[0]};
+    }
+    for (; n > 0; --n) {
+        pixel(p, MapIndex(c.c1, c.c2), MapIndex(c.c3, c.c4));
+        p += dir;
+        Advance(c, d);
+    }
+}
+
+// One span of the row at `line`.
 template <ColumnRule rule, class Pixel>
 inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) {
     const int32_t l = Column(w.xl), s = Column(w.xs1);
@@ -127,27 +169,17 @@ inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) 
         int32_t x = l, last = std::min(s - rule.rightTrim, width - 1);
         if (x > last) return;
         // L is never negative: only the right end can leave the frame.
-        uint8_t* p = line + x;
-        for (int32_t n = last - x + 1; n > 0; --n) {
-            pixel(p, c);
-            ++p;
-            Advance(c, d);
-        }
+        Run<1>(line, x, last - x + 1, c, d, pixel);
     } else {
+        const Channels back{0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4};
         int32_t x = l - rule.leftShift, last = std::max(s - rule.leftTrim, 0);
         if (x > width - 1) {
             // Skip the columns right of the frame.
-            AdvanceBy(c, {0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4},
-                      static_cast<uint32_t>(x - (width - 1)));
+            AdvanceBy(c, back, static_cast<uint32_t>(x - (width - 1)));
             x = width - 1;
         }
         if (x < last) return;
-        uint8_t* p = line + x;
-        for (int32_t n = x - last + 1; n > 0; --n) {
-            pixel(p, c);
-            --p;
-            Retreat(c, d);
-        }
+        Run<-1>(line, x, x - last + 1, c, back, pixel);
     }
 }
 
@@ -157,7 +189,9 @@ template <bool openBottom, class Span> void WalkRows(Span span) {
     if (!ZELT_Chunky || ZELT_ChunkyWidth <= 0 || ZELT_ChunkyHeight <= 0) return;
     Walk w = LoadWalk();
     const int32_t width = ZELT_ChunkyWidth;
-    const int64_t height = ZELT_ChunkyHeight;
+    // The rows this thread draws: the frame, or its band of a banded frame.
+    const int64_t top = std::max(0, ZELT_BandTop);
+    const int64_t bottom = std::min(ZELT_ChunkyHeight, ZELT_BandBottom);
     for (;;) {
         if (--w.h1 < 0) {
             if (w.section == 0) break;
@@ -167,15 +201,15 @@ template <bool openBottom, class Span> void WalkRows(Span span) {
             --w.section;
             if (openBottom && w.h1 < 0) break;
         }
-        if (w.y < 0) {
-            // Rows above the frame (only for faces that break the on-screen contract): skip
-            // them in one step, within the current section.
-            const auto n = static_cast<uint32_t>(std::min<int64_t>(-w.y, int64_t{w.h1} + 1));
+        if (w.y < top) {
+            // Rows above the band (or above the frame, for faces that break the on-screen
+            // contract): skip them in one step, within the current section.
+            const auto n = static_cast<uint32_t>(std::min<int64_t>(top - w.y, int64_t{w.h1} + 1));
             NextRows(w, n);
             w.h1 -= static_cast<int32_t>(n - 1);
             continue;
         }
-        if (w.y >= height) break; // nothing below can be drawn
+        if (w.y >= bottom) break; // nothing below can be drawn
         span(ZELT_Chunky + w.y * width, width, w);
         NextRows(w, 1);
     }
@@ -189,9 +223,38 @@ template <bool openBottom, ColumnRule rule, class Pixel> void Fill(Pixel pixel) 
 }
 
 // Maps and tables are checked before a filler reads them: a render type whose data is missing
-// (or a map of another layout, whose signed indices would leave its texels) draws nothing.
-const uint16_t* MapOrigin(const ZELT_Map* map) {
-    return IsTiledMap(map) ? map->Origin : nullptr;
+// (or a map of another layout, whose signed indices would leave its texels) draws nothing. The
+// fillers read a map from its first texel (see MapIndex).
+const uint16_t* MapTexels(const ZELT_Map* map) {
+    return IsTiledMap(map) ? map->Texels : nullptr;
+}
+
+// How a filler reads the pens of a colour map: the high or the low byte of a 16-bit texel, or,
+// for a map that keeps its pens as bytes (zelt/texture.h), that byte, which is both.
+struct Words {
+    const uint16_t* t;
+    uint32_t Hi(uint32_t i) const { return t[i] >> 8; }
+    uint32_t Lo(uint32_t i) const { return t[i] & 0xFFu; }
+};
+struct Bytes {
+    const uint8_t* p;
+    uint32_t Hi(uint32_t i) const { return p[i]; }
+    uint32_t Lo(uint32_t i) const { return p[i]; }
+};
+
+// Calls draw(readers...) with byte readers when every map keeps its pens, else with word
+// readers.
+template <class Draw> void WithReaders(const ZELT_Map* m1, Draw draw) {
+    if (m1->Pens)
+        draw(Bytes{m1->Pens});
+    else
+        draw(Words{m1->Texels});
+}
+template <class Draw> void WithReaders(const ZELT_Map* m1, const ZELT_Map* m2, Draw draw) {
+    if (m1->Pens && m2->Pens)
+        draw(Bytes{m1->Pens}, Bytes{m2->Pens});
+    else
+        draw(Words{m1->Texels}, Words{m2->Texels});
 }
 
 } // namespace
@@ -220,70 +283,95 @@ void RenderWireFace(const ZELT_Face* face) {
 void RenderTransparentFace(const ZELT_Face* face) {
     const uint8_t* tint = face->Owner->TransLUT;
     if (!tint || CalcRenderFaceParamsA(face)) return;
-    Fill<true, kOpenEnd>([tint](uint8_t* p, const Channels&) { *p = tint[*p]; });
+    WalkRows<true>([tint](uint8_t* line, int32_t width, const Walk& w) {
+        // No channels: the span is a run of tinted pens.
+        const int32_t l = Column(w.xl), s = Column(w.xs1);
+        int32_t first, last;
+        if (w.side < 0) {
+            first = l;
+            last = std::min(s - 1, width - 1);
+        } else {
+            first = std::max(s, 0);
+            last = std::min(l - 1, width - 1);
+        }
+        for (uint8_t* p = line + first; first <= last; ++first, ++p) *p = tint[*p];
+    });
 }
 
 void RenderTextureFace(const ZELT_Face* face) {
-    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
-    if (!tex || CalcRenderFaceParamsC(face)) return;
-    Fill<false, kBothEnds>([tex](uint8_t* p, const Channels& c) {
-        *p = static_cast<uint8_t>(tex[MapIndex(c.c1, c.c2)]);
+    const ZELT_Map* tex = face->Owner->TextureMap;
+    if (!MapTexels(tex) || CalcRenderFaceParamsC(face)) return;
+    WithReaders(tex, [](auto t) {
+        Fill<false, kBothEnds>([t](uint8_t* p, uint32_t a, uint32_t) {
+            *p = static_cast<uint8_t>(t.Lo(a));
+        });
     });
 }
 
 void RenderTextureTransparentFace(const ZELT_Face* face) {
-    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const ZELT_Map* tex = face->Owner->TextureMap;
     const uint8_t* blend = face->Owner->TransLUT;
-    if (!tex || !blend || CalcRenderFaceParamsC(face)) return;
-    Fill<false, kOpenEnd>([tex, blend](uint8_t* p, const Channels& c) {
-        *p = blend[(tex[MapIndex(c.c1, c.c2)] & 0xFF00u) | *p];
+    if (!MapTexels(tex) || !blend || CalcRenderFaceParamsC(face)) return;
+    WithReaders(tex, [blend](auto t) {
+        Fill<false, kOpenEnd>([t, blend](uint8_t* p, uint32_t a, uint32_t) {
+            *p = blend[(t.Hi(a) << 8) | *p];
+        });
     });
 }
 
 void RenderEnvironmentFace(const ZELT_Face* face) {
-    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
-    if (!env || CalcRenderFaceParamsB(face)) return;
-    Fill<false, kBothEnds>([env](uint8_t* p, const Channels& c) {
-        *p = static_cast<uint8_t>(env[MapIndex(c.c1, c.c2)]);
+    const ZELT_Map* env = face->Owner->EnvMap;
+    if (!MapTexels(env) || CalcRenderFaceParamsB(face)) return;
+    WithReaders(env, [](auto e) {
+        Fill<false, kBothEnds>([e](uint8_t* p, uint32_t a, uint32_t) {
+            *p = static_cast<uint8_t>(e.Lo(a));
+        });
     });
 }
 
 void RenderTextureEnvironmentFace(const ZELT_Face* face) {
-    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
-    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const ZELT_Map* env = face->Owner->EnvMap;
+    const ZELT_Map* tex = face->Owner->TextureMap;
     const uint8_t* shine = ZELT_ShineLUT;
-    if (!env || !tex || !shine || CalcRenderFaceParamsD(face)) return;
+    if (!MapTexels(env) || !MapTexels(tex) || !shine || CalcRenderFaceParamsD(face)) return;
     // The environment pen is the light level (row of the shine table), the texture pen the
     // colour (column).
-    Fill<false, kBothEnds>([env, tex, shine](uint8_t* p, const Channels& c) {
-        *p = shine[(env[MapIndex(c.c1, c.c2)] & 0xFF00u) | (tex[MapIndex(c.c3, c.c4)] & 0xFFu)];
+    WithReaders(env, tex, [shine](auto e, auto t) {
+        Fill<false, kBothEnds>([e, t, shine](uint8_t* p, uint32_t a, uint32_t b) {
+            *p = shine[(e.Hi(a) << 8) | t.Lo(b)];
+        });
     });
 }
 
 void RenderTextureEnvironmentTranspar(const ZELT_Face* face) {
-    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
-    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
+    const ZELT_Map* env = face->Owner->EnvMap;
+    const ZELT_Map* tex = face->Owner->TextureMap;
     const uint8_t* shine = ZELT_ShineLUT;
     const uint8_t* blend = face->Owner->TransLUT;
-    if (!env || !tex || !shine || !blend || CalcRenderFaceParamsD(face)) return;
-    Fill<false, kShiftedLeft>([env, tex, shine, blend](uint8_t* p, const Channels& c) {
-        const uint32_t lit =
-            shine[(env[MapIndex(c.c1, c.c2)] & 0xFF00u) | (tex[MapIndex(c.c3, c.c4)] & 0xFFu)];
-        *p = blend[(lit << 8) | *p];
+    if (!MapTexels(env) || !MapTexels(tex) || !shine || !blend || CalcRenderFaceParamsD(face))
+        return;
+    WithReaders(env, tex, [shine, blend](auto e, auto t) {
+        Fill<false, kShiftedLeft>([e, t, shine, blend](uint8_t* p, uint32_t a, uint32_t b) {
+            const uint32_t lit = shine[(e.Hi(a) << 8) | t.Lo(b)];
+            *p = blend[(lit << 8) | *p];
+        });
     });
 }
 
 void RenderTextureEnvironmentBumpFace(const ZELT_Face* face) {
-    const uint16_t* env = MapOrigin(face->Owner->EnvMap);
-    const uint16_t* tex = MapOrigin(face->Owner->TextureMap);
-    const uint16_t* bump = MapOrigin(face->Owner->BumpMap);
+    const ZELT_Map* env = face->Owner->EnvMap;
+    const ZELT_Map* tex = face->Owner->TextureMap;
+    const uint16_t* bump = MapTexels(face->Owner->BumpMap);
     const uint8_t* shine = ZELT_ShineLUT;
-    if (!env || !tex || !bump || !shine || CalcRenderFaceParamsD(face)) return;
+    if (!MapTexels(env) || !MapTexels(tex) || !bump || !shine || CalcRenderFaceParamsD(face))
+        return;
     // The bump entry at the texel shifts the environment index by whole rows and columns (one
-    // 16-bit addition: a negative column step borrows from the row).
-    Fill<false, kBothEnds>([env, tex, bump, shine](uint8_t* p, const Channels& c) {
-        const int16_t k = MapIndex(c.c3, c.c4);
-        const auto e = static_cast<int16_t>(bump[k] + static_cast<uint16_t>(MapIndex(c.c1, c.c2)));
-        *p = shine[(env[e] & 0xFF00u) | (tex[k] & 0xFFu)];
+    // 16-bit addition: a negative column step borrows from the row). Adding to the flipped
+    // index flips the sum the same way.
+    WithReaders(env, tex, [bump, shine](auto e, auto t) {
+        Fill<false, kBothEnds>([e, t, bump, shine](uint8_t* p, uint32_t a, uint32_t b) {
+            const uint32_t k = (bump[b] + a) & 0xFFFFu;
+            *p = shine[(e.Hi(k) << 8) | t.Lo(b)];
+        });
     });
 }

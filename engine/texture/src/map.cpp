@@ -29,7 +29,9 @@ inline uint32_t PenAt(const Picture& p, int32_t y, int32_t x) {
 // Builds the texels of `map` from the picture; false when memory runs out.
 bool BuildTexels(ZELT_Map* map, const Picture& p, int32_t type) {
     if (type == ZELT_MAP_COLOR || type == ZELT_MAP_BUMP) {
-        auto* t = static_cast<uint16_t*>(ZELT_AllocVec(kSide * kSide * sizeof(uint16_t), 0));
+        // A colour map's block holds its pens after the texels.
+        const size_t bytes = static_cast<size_t>(kSide) * kSide * (sizeof(uint16_t) + (type == ZELT_MAP_COLOR ? 1 : 0));
+        auto* t = static_cast<uint16_t*>(ZELT_AllocVec(bytes, 0));
         if (!t) return false;
         for (int32_t y = 0; y < kSide; ++y) {
             uint16_t* row = t + ((y ^ 0x80) << 8); // texel i lives at i ^ 0x8000
@@ -56,6 +58,10 @@ bool BuildTexels(ZELT_Map* map, const Picture& p, int32_t type) {
         map->Texels = t;
         map->Origin = t + 0x8000;
         map->Width = map->Height = kSide;
+        if (type == ZELT_MAP_COLOR) {
+            map->Pens = reinterpret_cast<uint8_t*>(t + kSide * kSide);
+            for (size_t k = 0; k < static_cast<size_t>(kSide) * kSide; ++k) map->Pens[k] = static_cast<uint8_t>(t[k]);
+        }
         return true;
     }
     map->Width = p.w;

@@ -1,6 +1,6 @@
 // Planar to chunky: plane bytes become pens through the planar bit exchange, 32 pixels (4 bytes
 // of every plane) at a time; a shorter rest of a row goes through it zero-filled.
-#include "zelt/planar.h"
+#include "zelt/planar_exchange.h"
 #include "zelt/texture.h"
 
 #include <cstring>

@@ -1,18 +1,14 @@
 // Where the rendered sound goes on the real-time clock: the SDL sound device, whose callback
-// thread renders, or, without a device, a thread that renders at the same pace into nothing.
-// Either way the program learns the sound being heard from the time and first frame of the
-// last buffer asked for.
+// thread renders (silent output, at the same pace into nothing, is in silent.cpp). Either way
+// the program learns the sound being heard from the time and first frame of the last buffer
+// asked for.
 #include "player.h"
 
 #include <SDL.h>
 
 #include <chrono>
-#include <vector>
 
 namespace {
-
-// Small buffers keep what is heard close to what is mixed.
-uint32_t BufferFrames(uint32_t rate) { return rate > 48000 ? 2048 : 1024; }
 
 void SdlCallback(void* user, Uint8* stream, int len) {
     auto* player = static_cast<PlatMusicPlayer*>(user);
@@ -21,26 +17,10 @@ void SdlCallback(void* user, Uint8* stream, int len) {
                      MonotonicNs());
 }
 
-void SilentLoop(PlatMusicPlayer* player) {
-    const uint32_t frames = player->Latency;
-    std::vector<int16_t> buffer(static_cast<size_t>(frames) * player->Render.Channels);
-    const auto t0 = std::chrono::steady_clock::now();
-    const int64_t t0ns = MonotonicNs();
-    for (uint64_t k = 0;; k++) {
-        // Absolute deadlines: buffer k is asked for at t0 + k buffers, as a device would.
-        const int64_t offset = static_cast<int64_t>(k * frames * 1000000000ull / player->Render.Rate);
-        {
-            std::unique_lock<std::mutex> lock(player->SilentLock);
-            if (player->SilentWake.wait_until(lock, t0 + std::chrono::nanoseconds(offset),
-                                              [player] { return player->SilentStop; })) {
-                return;
-            }
-        }
-        FillOutputBuffer(player, buffer.data(), frames, t0ns + offset);
-    }
-}
-
 } // namespace
+
+// Small buffers keep what is heard close to what is mixed.
+uint32_t BufferFrames(uint32_t rate) { return rate > 48000 ? 2048 : 1024; }
 
 int64_t MonotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -116,25 +96,4 @@ void StopDevice(PlatMusicPlayer* p) {
     SDL_CloseAudioDevice(p->Device);
     p->Device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-bool StartSilent(PlatMusicPlayer* p) {
-    p->Latency = BufferFrames(p->Render.Rate);
-    p->SilentStop = false;
-    try {
-        p->Silent = std::thread(SilentLoop, p);
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
-}
-
-void StopSilent(PlatMusicPlayer* p) {
-    if (!p->Silent.joinable()) return;
-    {
-        std::lock_guard<std::mutex> lock(p->SilentLock);
-        p->SilentStop = true;
-    }
-    p->SilentWake.notify_all();
-    p->Silent.join();
 }

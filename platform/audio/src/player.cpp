@@ -6,6 +6,17 @@
 
 namespace {
 
+PlatMusicPlayer* current = nullptr; // the player a module plays on, for PlatMusic_Current
+
+// A query answers yes: a wait under way has ended, at the position heard (kEnded after the end).
+void EndWait(PlatMusicPlayer* p, uint32_t heard) {
+    if (!p->Waiting) return;
+    p->Waiting = false;
+    p->WaitsEnded++;
+    p->LastWaitTarget = p->WaitTarget;
+    p->LastWaitHeard = heard;
+}
+
 // The frame being heard, whichever way the module plays.
 bool HeardNow(PlatMusicPlayer* p, uint64_t* sample) {
     if (p->Playing == PLAT_MUSIC_LOCKSTEP) {
@@ -27,6 +38,7 @@ PlatMusicPlayer* PlatMusic_Open(uint32_t version) {
 void PlatMusic_Close(PlatMusicPlayer* player) {
     if (!player) return;
     PlatMusic_Stop(player);
+    if (current == player) current = nullptr;
     delete player;
 }
 
@@ -53,7 +65,10 @@ int32_t PlatMusic_Start(PlatMusicPlayer* p, const void* image, uint32_t length,
     p->Render.Ring = &p->Ring;
     p->TimingSeq.store(0, std::memory_order_relaxed);
     p->EndSeen = false;
+    p->Waiting = false;
+    p->WaitsEnded = 0;
     p->Muted = settings.Output == ZELT_AUDIO_OUTPUT_SILENT;
+    current = p;
 
     if (const uint32_t rate = LockStepRate()) {
         p->Render.Rate = rate;
@@ -93,17 +108,32 @@ void PlatMusic_Stop(PlatMusicPlayer* p) {
 }
 
 uint16_t PlatMusic_PositionReached(PlatMusicPlayer* p, uint16_t position, uint16_t row) {
-    if (!p || p->Playing == PLAT_MUSIC_STOPPED || p->EndSeen) return 1;
+    if (!p || p->Playing == PLAT_MUSIC_STOPPED) return 1;
+    if (p->EndSeen) {
+        EndWait(p, kEnded);
+        return 1;
+    }
     uint64_t sample, pos;
+    const uint32_t wanted = static_cast<uint32_t>(position) << 16 | row;
     if (HeardNow(p, &sample) && FindPosition(&p->Ring, sample, &pos)) {
         const uint32_t furthest = static_cast<uint32_t>(pos);
         if (furthest == kEnded) {
             p->EndSeen = true;
+            EndWait(p, kEnded);
             return 1;
         }
-        if ((static_cast<uint32_t>(position) << 16 | row) <= furthest) return 1;
+        if (wanted <= furthest) {
+            EndWait(p, static_cast<uint32_t>(pos >> 32));
+            return 1;
+        }
     }
+    p->Waiting = true;
+    p->WaitTarget = wanted;
     return 0;
+}
+
+PlatMusicPlayer* PlatMusic_Current() {
+    return current && current->Playing != PLAT_MUSIC_STOPPED ? current : nullptr;
 }
 
 void PlatMusic_GetState(PlatMusicPlayer* p, PlatMusicState* state) {
@@ -112,6 +142,11 @@ void PlatMusic_GetState(PlatMusicPlayer* p, PlatMusicState* state) {
     state->Playing = p->Playing;
     state->Rate = p->Render.Rate;
     state->Channels = p->Render.Channels;
+    state->Waiting = p->Waiting;
+    state->WaitTarget = p->WaitTarget;
+    state->WaitsEnded = p->WaitsEnded;
+    state->LastWaitTarget = p->LastWaitTarget;
+    state->LastWaitHeard = p->LastWaitHeard;
     uint64_t sample, pos;
     if (HeardNow(p, &sample) && FindPosition(&p->Ring, sample, &pos)) {
         state->Heard = true;

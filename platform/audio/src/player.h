@@ -83,6 +83,12 @@ struct PlatMusicPlayer {
     PositionRing Ring;
     bool EndSeen = false; // the program has seen the end: every query answers yes
     bool Muted = false;   // silent mode: in lock-step the frames' sound is silence
+    // Waits for a position: the one under way (the last query answered "not yet") and the
+    // last one that ended, with what was heard when it ended.
+    bool Waiting = false;
+    uint32_t WaitTarget = 0; // order << 16 | row
+    uint32_t WaitsEnded = 0;
+    uint32_t LastWaitTarget = 0, LastWaitHeard = 0;
 
     // Device and silent output: when the last buffer was asked for and the frame it began
     // at (a seqlock; 0 until the first buffer); the sound heard lags the buffer by Latency
@@ -101,6 +107,8 @@ struct PlatMusicPlayer {
 };
 
 int64_t MonotonicNs();
+// Frames per output buffer at a rate (device and silent output alike).
+uint32_t BufferFrames(uint32_t rate);
 
 // Called for each buffer the output asks for, at time `nowNs`: records the timing, then
 // renders into the buffer.

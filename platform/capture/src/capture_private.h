@@ -16,3 +16,17 @@ struct RgbFrame {
 // shape, black around it. An image of the frame's size and shape is copied pixel for pixel.
 void FitImage(const RgbFrame& frame, const uint8_t* pens, int32_t width, int32_t height,
               int32_t aspectW, int32_t aspectH, const uint32_t* palette);
+
+// The encoders live in a module of their own (FFmpeg's libraries load only with it): the module
+// exports ZeltCaptureEncoders, which answers its calls in this table.
+struct PlatCapture;
+struct PlatCaptureSpec;
+struct CaptureEncoders {
+    PlatCapture* (*Open)(const char* path, const PlatCaptureSpec* spec);
+    bool (*AddFrame)(PlatCapture* capture, const uint8_t* pens, int32_t width, int32_t height,
+                     int32_t aspectW, int32_t aspectH, const uint32_t* palette,
+                     const int16_t* sound, uint32_t soundFrames);
+    uint64_t (*FrameCount)(const PlatCapture* capture);
+    bool (*Close)(PlatCapture* capture);
+};
+extern "C" const CaptureEncoders* ZeltCaptureEncoders();

@@ -38,6 +38,7 @@ struct Clock {
     uint32_t virtual_rest = 0;
     PlatFrameListener listener = nullptr;
     void* listener_user = nullptr;
+    uint64_t measured = 0; // reads of the measuring counter
     bool initialised = false;
 };
 
@@ -156,6 +157,7 @@ uint32_t ReadEClock(void*, PlatEClockVal* dest) {
 }
 
 uint32_t PlatClock_ReadMeasureEClock(PlatEClockVal* dest) {
+    C().measured++;
     if (C().is_virtual && PlatVideo_Presentation() == PLAT_PRESENT_BENCHMARK) {
         Store(dest, RealEClock());
         return PLAT_ECLOCK_HZ;
@@ -183,6 +185,8 @@ void Delay(int32_t ticks) {
         plat::WaitFrame();
     }
 }
+
+uint64_t PlatClock_MeasureCount() { return C().measured; }
 
 uint32_t PlatClock_FrameRate() { return C().rate; }
 uint64_t PlatClock_FrameCount() { return C().frame; }

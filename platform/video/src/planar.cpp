@@ -1,7 +1,7 @@
 // Planes to pens for the presenter: the inverse of the display's chunky-to-planar conversion,
 // 32 pixels at a time by the planar bit exchange run backwards.
 #include "video_private.h"
-#include "zelt/planar.h"
+#include "zelt/planar_exchange.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 // Drawing through a RastPort: the chunky write and 8x8 text.
-#include <cstdio>
 #include <cstring>
 
 #include "video_private.h"
@@ -61,15 +60,4 @@ void Text(PlatRastPort* rp, const char* text, uint32_t length) {
         }
     }
     rp->cp_x = static_cast<int16_t>(rp->cp_x + int32_t(length) * 8);
-}
-
-uint64_t AvailMem(uint32_t) {
-    std::FILE* f = std::fopen("/proc/meminfo", "r");
-    if (!f) return 0;
-    char line[256];
-    unsigned long long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) break;
-    std::fclose(f);
-    return uint64_t(kb) * 1024;
 }

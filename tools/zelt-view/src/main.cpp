@@ -2,6 +2,7 @@
 // Exit status: 0 done, 1 a file did not load or could not be written, 2 a bad command line.
 #include "zelt/files.h"
 #include "zelt/viewer.h"
+#include "zelt/workers.h"
 
 #include <cstdio>
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
         std::fputs(zview::UsageText(), stdout);
         return 0;
     }
+    if (cl.workers > 0) ZELT_SetRenderWorkers(cl.workers);
     int status = 0;
     {
         zview::RenderContext ctx;

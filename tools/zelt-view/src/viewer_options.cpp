@@ -1,5 +1,6 @@
 // The command line of zelt-view, and the names of the frames it writes.
 #include "zelt/viewer.h"
+#include "zelt/workers.h"
 
 #include <charconv>
 #include <cmath>
@@ -64,6 +65,8 @@ const char* UsageText() {
            "  -sheet OUT        contact sheet of the scenes into one RGB PNG\n"
            "  -moments N        frames per scene on a contact sheet without -t/-seq (default 4,\n"
            "                    spread from 0 to the scene's last key)\n"
+           "  -workers N        threads drawing each frame in bands (1..16; default: the\n"
+           "                    environment's ZELT_WORKERS, else one per processor)\n"
            "  -h                this text\n";
 }
 
@@ -88,7 +91,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
             continue;
         }
         static const char* const kWithValue[] = {"-t",   "-seq",   "-o", "-w",     "-shine",
-                                                 "-far", "-morph", "-C", "-sheet", "-moments"};
+                                                 "-far", "-morph", "-C", "-sheet", "-moments",
+                                                 "-workers"};
         bool known = false;
         for (const char* o : kWithValue) known = known || a == o;
         if (!known) return fail("unknown option '" + a + "'");
@@ -134,6 +138,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
             if (!ParseInt(v, &n) || n < 1 || n > kMaxMoments)
                 return fail("bad moments '" + v + "': want 1 .. " + std::to_string(kMaxMoments));
             cl->moments = static_cast<uint32_t>(n);
+        } else if (a == "-workers") {
+            if (!ParseInt(v, &n) || n < 1 || n > ZELT_MAX_WORKERS)
+                return fail("bad workers '" + v + "': want 1 .. " +
+                            std::to_string(ZELT_MAX_WORKERS));
+            cl->workers = static_cast<int32_t>(n);
         } else if (a == "-shine") {
             cl->shine = v;
         } else if (a == "-C") {

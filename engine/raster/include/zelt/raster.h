@@ -23,6 +23,7 @@
 #pragma once
 
 #include "zelt/scene.h"
+#include "zelt/workers.h"
 
 #include <cstdint>
 
@@ -47,3 +48,4 @@ void ZELT_RenderFace(ZELT_Face* face);
 void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, int32_t columns,
                   uint8_t* destination, uint16_t* const* rowTable, const uint8_t* table,
                   int32_t modulo);
+

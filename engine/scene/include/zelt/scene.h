@@ -191,6 +191,8 @@ struct ZELT_Scene {
     int32_t FlareCapacity;
     ZELT_DeepEntry* FlareBuffer; // owned, FlareCapacity + 2 entries
     uint32_t SceneFlags;
+    int64_t* DeepOrder; // the sort's scratch, DeepCapacity + 2 words in DeepBuffer's block, or null
+    void* BandScratch;  // owned: the banded renderer's flare lists, released with the deep buffer
 };
 
 // Pens nearest to pure red and to white in the palette of the last scene loaded.

@@ -6,7 +6,8 @@
 //
 // Map types and texel layouts:
 //   0  colour map (texture, environment, background), 256 x 256, texel = pen * 257 (the pen in
-//      both bytes), half-swapped
+//      both bytes), half-swapped; the loader also keeps the pens as one byte each (Pens), which
+//      the fillers read in place of the 16-bit texels (half the cache lines)
 //   1  bump map, 256 x 256, texel = signed 16-bit displacement dy * 256 + dx, half-swapped
 //   2  transparency map, any size, no texels (only Name, Width, Height, MapType)
 //   3  light-effect sprite, any size, texel = pen * 257, row-major with a row table
@@ -38,6 +39,8 @@ struct ZELT_Map {
     uint16_t* Texels; // owned: Width * Height texels, or null (type 2)
     uint16_t** Rows;  // owned: Height row starts, type 3 only
     int32_t MapType;  // ZELT_MAP_*
+    uint8_t* Pens;    // type 0 as loaded: the pen of each texel in the texels' layout (Pens[k]
+                      // is either byte of Texels[k]), in Texels' block; else null
 };
 
 // ZELT_LoadMap tags.

@@ -127,9 +127,20 @@ struct PlatMusicState {
     bool Heard;        // some sound has been heard; the fields below are valid
     bool Ended;        // the end of the song has been heard
     uint16_t Order, Row; // position being heard (not valid once Ended)
+    // Waits for a position (order << 16 | row): whether one is under way (the last query
+    // answered 0) and for what; how many have ended since the module started, and for the
+    // last of them what it waited for and the position heard when it ended (0xFFFFFFFF: the
+    // end of the song).
+    bool Waiting;
+    uint32_t WaitTarget;
+    uint32_t WaitsEnded;
+    uint32_t LastWaitTarget, LastWaitHeard;
 };
 // Fills *state; a null player reads as stopped.
 void PlatMusic_GetState(PlatMusicPlayer* player, PlatMusicState* state);
+// The player a module was last started on while it still plays, else null: what a status
+// display (the web page's) reads with PlatMusic_GetState.
+PlatMusicPlayer* PlatMusic_Current();
 
 // ---------------------------------------------------------------------------------------------
 // Lock-step rendering for the virtual clock.

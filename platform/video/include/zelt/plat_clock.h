@@ -45,6 +45,9 @@ uint32_t ReadEClock(void* device, PlatEClockVal* dest);
 // presentation, where it follows real time so that the measured frame rate is the engine's own
 // speed while the show itself runs on the virtual clock.
 uint32_t PlatClock_ReadMeasureEClock(PlatEClockVal* dest);
+// How often the measuring counter has been read: the timer reads it once for every frame the
+// show draws, so a status display counts drawn frames by it.
+uint64_t PlatClock_MeasureCount();
 
 // Sleeps `ticks` fiftieths of a second (on the virtual clock: lets that many frames pass), drawing
 // and pumping events meanwhile. Returns at once once a quit has been requested.

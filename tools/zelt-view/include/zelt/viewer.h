@@ -168,6 +168,7 @@ struct CommandLine {
     std::string sheet;              // -sheet: the contact sheet's file
     uint32_t moments = 4;           // -moments
     double morphStep = 0;           // -morph, seconds per morph frame
+    int32_t workers = 0;            // -workers; 0: the engine's default
     std::vector<std::string> files; // scene, palette (pairs of them for a sheet)
 };
 constexpr uint32_t kSheetWidth = 160; // frame width on a contact sheet unless -w is given

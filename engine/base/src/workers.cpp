@@ -1,0 +1,153 @@
+// The worker threads of banded frames: a pool started on first use and kept, woken once per job.
+// Between frames the workers spin for a moment before they sleep, so that the several jobs of one
+// frame (clear, faces, flares) start without a wake-up each.
+#include "zelt/workers.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Pool {
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    // The job's number times 256 plus its part count, published in one word so that a worker
+    // sitting a job out never mixes one job's count with another's number.
+    std::atomic<uint64_t> generation{0};
+    std::atomic<int32_t> pending{0};
+    void (*job)(void*, int32_t, int32_t) = nullptr;
+    void* data = nullptr;
+    int32_t parts = 0; // written by the caller; read by the workers that take part
+    std::vector<std::thread> threads; // worker k + 1 is threads[k]
+    pid_t owner = 0;                  // the process that started them
+};
+
+// The pool lives on the heap and is never destroyed: workers may still wait on it while the
+// process ends, and a child made by fork (which has none of the threads) starts a pool of its own.
+Pool* g_pool = nullptr;
+int32_t g_workers = 0; // 0 until first asked
+
+// About 100 microseconds of polling.
+constexpr int kSpins = 4000;
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
+}
+
+void RunPart(Pool& p, int32_t k) {
+    p.job(p.data, k, p.parts);
+    if (p.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.finished.notify_one();
+    }
+}
+
+void WorkerLoop(Pool* p, int32_t k) {
+    uint64_t seen = 0;
+    for (;;) {
+        // Spin for a moment (the jobs of one frame follow each other closely), then sleep.
+        uint64_t now = p->generation.load(std::memory_order_acquire);
+        for (int spin = 0; now == seen && spin < kSpins; ++spin) {
+            Pause();
+            now = p->generation.load(std::memory_order_acquire);
+        }
+        if (now == seen) {
+            std::unique_lock<std::mutex> hold(p->lock);
+            p->wake.wait(hold, [&] { return p->generation.load() != seen; });
+            now = p->generation.load();
+        }
+        seen = now;
+        if (k < static_cast<int32_t>(now & 0xFF)) RunPart(*p, k); // the others sit it out
+    }
+}
+
+int32_t Clamp(long n) {
+    return n < 1 ? 1 : n > ZELT_MAX_WORKERS ? ZELT_MAX_WORKERS : static_cast<int32_t>(n);
+}
+
+int32_t DefaultWorkers() {
+    if (const char* env = std::getenv("ZELT_WORKERS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n >= 1 && n <= ZELT_MAX_WORKERS)
+            return static_cast<int32_t>(n);
+    }
+    return Clamp(static_cast<long>(std::thread::hardware_concurrency()));
+}
+
+// The pool with at least `threads` threads, or as many as could be started.
+Pool& PoolFor(int32_t threads) {
+    if (!g_pool || g_pool->owner != getpid()) {
+        g_pool = new (std::nothrow) Pool;
+        if (!g_pool) std::abort();
+        g_pool->owner = getpid();
+    }
+    Pool& p = *g_pool;
+    while (static_cast<int32_t>(p.threads.size()) < threads) {
+        try {
+            p.threads.emplace_back(WorkerLoop, &p, static_cast<int32_t>(p.threads.size()) + 1);
+        } catch (...) {
+            break; // no more threads: the caller draws the rest
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+int32_t ZELT_SetRenderWorkers(int32_t workers) {
+    g_workers = Clamp(workers);
+    return g_workers;
+}
+
+int32_t ZELT_RenderWorkers() {
+    if (g_workers == 0) g_workers = DefaultWorkers();
+    return g_workers;
+}
+
+void ZELT_BandRows(int32_t k, int32_t n, int32_t height, int32_t* top, int32_t* bottom) {
+    if (n < 1) n = 1;
+    if (height < 0) height = 0;
+    const int32_t rows = height / n, extra = height % n;
+    *top = k * rows + (k < extra ? k : extra);
+    *bottom = *top + rows + (k < extra ? 1 : 0);
+}
+
+void ZELT_RunWorkers(int32_t count, void (*job)(void* data, int32_t k, int32_t n), void* data) {
+    const int32_t n = count < 1 ? 1 : count > ZELT_RenderWorkers() ? ZELT_RenderWorkers() : count;
+    if (n == 1) {
+        job(data, 0, 1);
+        return;
+    }
+    Pool& p = PoolFor(n - 1);
+    const int32_t helpers = static_cast<int32_t>(p.threads.size()) < n - 1
+                                ? static_cast<int32_t>(p.threads.size())
+                                : n - 1;
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.job = job;
+        p.data = data;
+        p.parts = n;
+        p.pending.store(helpers, std::memory_order_relaxed);
+        const uint64_t next = ((p.generation.load(std::memory_order_relaxed) >> 8) + 1) << 8;
+        p.generation.store(next | static_cast<uint64_t>(n), std::memory_order_release);
+    }
+    p.wake.notify_all();
+    // Parts without a thread (threads that could not be started) run here after part 0.
+    job(data, 0, n);
+    for (int32_t k = helpers + 1; k < n; ++k) job(data, k, n);
+    if (p.pending.load(std::memory_order_acquire) != 0) {
+        std::unique_lock<std::mutex> hold(p.lock);
+        p.finished.wait(hold, [&] { return p.pending.load(std::memory_order_acquire) == 0; });
+    }
+}
