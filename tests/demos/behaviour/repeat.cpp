@@ -47,6 +47,15 @@ uint64_t OpenDescriptors() {
     return n;
 }
 
+uint64_t Threads() {
+    uint64_t n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
 uint64_t ResidentKB() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -86,11 +95,12 @@ std::string ReadText(const fs::path& path) {
             status = end.status;
         }
         std::fflush(stdout);
-        std::fprintf(facts, "%d %llu %llu %llu %llu\n", status,
+        std::fprintf(facts, "%d %llu %llu %llu %llu %llu\n", status,
                      static_cast<unsigned long long>(ZELT_AllocLiveBlocks()),
                      static_cast<unsigned long long>(OpenDescriptors()),
                      static_cast<unsigned long long>(mallinfo2().uordblks),
-                     static_cast<unsigned long long>(ResidentKB()));
+                     static_cast<unsigned long long>(ResidentKB()),
+                     static_cast<unsigned long long>(Threads()));
         std::fflush(facts);
     }
     std::fclose(facts);
@@ -131,7 +141,8 @@ RepeatedRun PlayBackToBack(const std::string& show, int (*entry)(), bool music, 
     std::istringstream facts(ReadText(dir / "after.txt"));
     facts >> run.blocksBefore >> run.descriptorsBefore;
     AfterShow a{};
-    while (facts >> a.status >> a.blocks >> a.descriptors >> a.heapBytes >> a.residentKB) run.shows.push_back(a);
+    while (facts >> a.status >> a.blocks >> a.descriptors >> a.heapBytes >> a.residentKB >> a.threads)
+        run.shows.push_back(a);
     return run;
 }
 
@@ -148,6 +159,7 @@ void ExpectNothingLeftBehind(const RepeatedRun& run, const std::string& successL
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(a.blocks, run.blocksBefore);
         EXPECT_EQ(a.descriptors, run.descriptorsBefore);
+        EXPECT_EQ(a.threads, run.shows[0].threads);
 #ifndef ZELT_SANITIZED
         // The sanitizers keep freed memory in quarantine: neither figure means anything there,
         // and their own leak check runs at the end of the child instead.

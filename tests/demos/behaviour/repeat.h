@@ -13,6 +13,7 @@ struct AfterShow {
     uint64_t descriptors; // open file descriptors
     uint64_t heapBytes;  // bytes in use from malloc
     uint64_t residentKB; // resident set
+    uint64_t threads;    // threads of the process
 };
 
 struct RepeatedRun {
@@ -29,6 +30,7 @@ RepeatedRun PlayBackToBack(const std::string& show, int (*entry)(), bool music, 
 
 // Checks a run of five or more shows: every show played to its end (its success line each
 // time, status 0); after each one the engine holds no block and the process no descriptor more
-// than before the first; and from the second show on, what the allocator has handed out and the
-// resident memory do not grow (the first show may leave the libraries' lasting caches).
+// than before the first; and from the second show on, the threads stay as many, and what the
+// allocator has handed out and the resident memory do not grow (the first show may leave the
+// libraries' lasting caches and the renderer's workers).
 void ExpectNothingLeftBehind(const RepeatedRun& run, const std::string& successLine, int times);
