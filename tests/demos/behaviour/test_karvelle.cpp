@@ -64,8 +64,43 @@ TEST_F(Karvelle, CreditsChangeEveryFourSecondsInTheirOrder) {
         ASSERT_EQ(f.texts & 0x3FF, 1u << want) << "at " << f.time << " ticks";
         if (seen.empty() || seen.back() != want) seen.push_back(want);
     }
-    // The generated title scene lasts long enough for every card.
-    EXPECT_EQ(seen, std::vector<int>(order, order + 10));
+    // The generated title scene ends as its palette reaches black at 35 s, before the last
+    // card's turn at 36 s: every other card comes.
+    EXPECT_EQ(seen, std::vector<int>(order, order + 9));
+}
+
+// A text is seen on a frame when it lies there and its ink stands out from its outline in the
+// colours shown; every card and text the script puts on a frame is seen for at least a second.
+TEST_F(Karvelle, EveryCardAndCaptionIsSeenForASecond) {
+    const ShowWatch watch = Watch();
+    int shown = 0;
+    for (size_t i = 0; i < watch.texts.size(); i++) {
+        bool drawn = false;
+        for (const FrameFacts& f : run_->frames) drawn |= (f.texts >> i & 1) != 0;
+        if (!drawn) continue;
+        shown++;
+        const TextProbe& p = watch.texts[i];
+        SCOPED_TRACE(p.file + " at " + std::to_string(p.offset));
+        // The two pens of the text: the ink (the one used most) and its outline.
+        const std::vector<uint8_t> file = DataFile("karvelle", p.file);
+        ASSERT_GE(file.size(), p.offset + size_t(p.stride) * size_t(p.h));
+        uint32_t count[256] = {};
+        for (int32_t y = 0; y < p.h; y++)
+            for (int32_t x = 0; x < p.w; x++) count[file[p.offset + size_t(y) * size_t(p.stride) + size_t(x)]]++;
+        count[0] = 0;
+        int ink = 0, edge = 0;
+        for (int pen = 1; pen < 256; pen++)
+            if (count[pen] > count[ink]) ink = pen;
+        for (int pen = 1; pen < 256; pen++)
+            if (pen != ink && count[pen] > count[edge]) edge = pen;
+        ASSERT_GT(count[edge], 0u) << "a text has ink and an outline";
+        const auto luma = [](uint32_t c) { return (299 * (c >> 16 & 255) + 587 * (c >> 8 & 255) + 114 * (c & 255)) / 1000; };
+        size_t seenFrames = 0;
+        for (const FrameFacts& f : run_->frames)
+            if ((f.texts >> i & 1) && std::abs(int(luma(f.palette[ink])) - int(luma(f.palette[edge]))) >= 60) seenFrames++;
+        EXPECT_GE(seenFrames, 50u) << "seen on " << seenFrames << " frames";
+    }
+    EXPECT_EQ(shown, 11) << "nine cards, the caption and the end text";
 }
 
 TEST_F(Karvelle, StereoCaptionFromSevenSecondsToTheEndOfTheIntro) {

@@ -201,11 +201,13 @@ TEST_P(ShowData, TablesHaveTheirSizesAndSomeFilesArePacked) {
 }
 
 TEST(DataGenerator, IsDeterministic) {
-    dg::Output a, b;
-    dg::BuildShow(dg::Show::Tolmenn, a);
-    dg::BuildShow(dg::Show::Tolmenn, b);
-    ASSERT_EQ(a.files.size(), b.files.size());
-    for (auto& [name, data] : a.files) EXPECT_TRUE(data == b.files[name]) << name;
+    for (const dg::Show show : {dg::Show::Karvelle, dg::Show::Tolmenn}) {
+        dg::Output a, b;
+        dg::BuildShow(show, a);
+        dg::BuildShow(show, b);
+        ASSERT_EQ(a.files.size(), b.files.size());
+        for (auto& [name, data] : a.files) EXPECT_TRUE(data == b.files[name]) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, ShowData, ::testing::Values(dg::Show::Karvelle, dg::Show::Tolmenn),

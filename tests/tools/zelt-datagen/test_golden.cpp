@@ -26,11 +26,11 @@ struct Golden {
 
 // clang-format off
 const Golden kGolden[] = {
-    {dg::Show::Karvelle, "Data/IntroScene.zelt", "Data/Ombra.palette",   8.0, 64000, 0x1cd4511134d73905ull},
-    {dg::Show::Karvelle, "Data/Gears.zelt",      "Data/Gears.palette",   6.0, 64000, 0x7b14084b4badc8c8ull},
-    {dg::Show::Karvelle, "Data/Scream.zelt",     "Data/Scream.palette",  9.0, 64000, 0x42340401810a32efull},
-    {dg::Show::Tolmenn,  "Data/Quake2.zelt",     "Data/Quake.palette",  31.0, 32000, 0xf081e3b2e2b50f54ull},
-    {dg::Show::Tolmenn,  "Data/ZELTLogo.zelt",   "Data/ZELTLogo.palette", 5.0, 1000, 0x08ab2d08df80f38dull},
+    {dg::Show::Karvelle, "Data/IntroScene.zelt", "Data/Ombra.palette",   8.0, 64000, 0x4b09ac9a96af8b77ull},
+    {dg::Show::Karvelle, "Data/Gears.zelt",      "Data/Gears.palette",   6.0, 64000, 0x206a5b26b379ab6dull},
+    {dg::Show::Karvelle, "Data/Scream.zelt",     "Data/Scream.palette",  9.0, 64000, 0x41ace48cb4314de4ull},
+    {dg::Show::Tolmenn,  "Data/Quake2.zelt",     "Data/Quake.palette",  31.0, 32000, 0x65a9f65e13484949ull},
+    {dg::Show::Tolmenn,  "Data/ZELTLogo.zelt",   "Data/ZELTLogo.palette", 5.0, 1000, 0x194ec525fd578bcdull},
 };
 // clang-format on
 

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 // The songs as heard at a low rate (8000 Hz, where libopenmpt's whole samples per tick make it
@@ -115,6 +119,57 @@ TEST(MusicModules, SoundInEveryScene_NewChordAtEachStart_SilenceAtTheEnd) {
             openmpt_module_destroy(mod);
             EXPECT_LT(play.Loudest(play.Rendered() - 0.3, play.Rendered()), 0.01) << "no fade at the end";
         }
+}
+
+// A listener hears a new section where every scene starts: the two seconds after the start of
+// its section (when libopenmpt reaches it) sound different from the two seconds before, by at
+// least 3 dB in the whole sound or in one of three bands (below 250 Hz, 250 to 1500 Hz, above;
+// one-pole filters). The scenes are the generated ones.
+TEST(MusicModules, EverySceneStartIsHeardAsANewSection) {
+    DecodeOptions options = kMusicRun;
+    options.keepSound = true;
+    for (const bool karvelle : {true, false}) {
+        dg::Output scenes;
+        karvelle ? dg::BuildKarvelle(scenes) : dg::BuildTolmenn(scenes);
+        const dg::ShowTimeline tl = karvelle ? dg::KarvelleTimeline(scenes) : dg::TolmennTimeline(scenes);
+        const std::vector<dg::MusicModule> modules = karvelle ? dg::KarvelleMusic(tl) : dg::TolmennMusic(tl);
+        for (size_t p = 0; p < modules.size(); ++p) {
+            const dg::MusicModule& m = modules[p];
+            const Decoded play = DecodeOpenMpt(m.data, options);
+            ASSERT_TRUE(play.loaded);
+            // Power of each band and of the whole in each tenth of a second.
+            const double kLow = 1 - std::exp(-2 * M_PI * 250.0 / play.rate), kMid = 1 - std::exp(-2 * M_PI * 1500.0 / play.rate);
+            std::vector<std::array<double, 4>> tenths;
+            double low = 0, mid = 0;
+            std::array<double, 4> acc{};
+            const size_t per = size_t(play.rate / 10);
+            for (size_t i = 0; i < play.sound.size(); ++i) {
+                const double v = play.sound[i] / 32768.0;
+                low += kLow * (v - low);
+                mid += kMid * (v - mid);
+                acc[0] += low * low, acc[1] += (mid - low) * (mid - low), acc[2] += (v - mid) * (v - mid), acc[3] += v * v;
+                if ((i + 1) % per == 0) tenths.push_back(acc), acc = {};
+            }
+            const auto power = [&](double from, double to) {
+                std::array<double, 4> sum{};
+                for (long i = std::max(0L, std::lround(from * 10)); i < std::lround(to * 10) && size_t(i) < tenths.size(); ++i)
+                    for (size_t b = 0; b < 4; ++b) sum[b] += tenths[size_t(i)][b];
+                for (double& x : sum) x = std::max(1e-9, x / double(20 * per));
+                return sum;
+            };
+            for (size_t i = 0; i < m.sceneStarts.size(); ++i) {
+                const std::string& file = tl.songs[p].scenes[i].file;
+                SCOPED_TRACE(m.file + ": " + file);
+                const double at = play.Reached(m.sceneStarts[i].order, m.sceneStarts[i].row);
+                ASSERT_GE(at, 0);
+                const std::array<double, 4> before = power(at - 2, at), after = power(at, at + 2);
+                double change = 0;
+                for (size_t b = 0; b < 4; ++b) change = std::max(change, std::fabs(10 * std::log10(after[b] / before[b])));
+                std::printf("%s %-24s at %7.2f s: %5.1f dB\n", m.file.c_str(), file.c_str(), at, change);
+                EXPECT_GE(change, 3.0) << "at " << at << " s";
+            }
+        }
+    }
 }
 
 } // namespace

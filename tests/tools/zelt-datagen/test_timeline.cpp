@@ -23,11 +23,12 @@ void ExpectScenes(const dg::ShowTimeline::Song& part, const std::vector<Expected
     }
 }
 
-void ExpectWait(const dg::ShowTimeline::Wait& w, int position, int row, double arrive) {
+void ExpectWait(const dg::ShowTimeline::Wait& w, int position, int row, double arrive,
+                double lead = dg::kPlannedWait) {
     EXPECT_EQ(w.position, position);
     EXPECT_EQ(w.row, row);
     EXPECT_NEAR(w.arrive, arrive, kTol) << position << "/" << row;
-    EXPECT_NEAR(w.planned, arrive + dg::kPlannedWait, kTol);
+    EXPECT_NEAR(w.planned, arrive + lead, kTol);
 }
 
 TEST(Timeline, KarvelleFollowsItsScript) {
@@ -78,8 +79,8 @@ TEST(Timeline, TolmennFollowsItsScript) {
     ASSERT_EQ(song.waits.size(), 3u);
     ExpectWait(song.waits[0], 20, 45, 139);
     ExpectWait(song.waits[1], 33, 0, 210);
-    ExpectWait(song.waits[2], 34, 46, 224);
-    EXPECT_NEAR(song.stop, 228, kTol);
+    ExpectWait(song.waits[2], 34, 46, 224, dg::kQuickWait); // nothing loads there
+    EXPECT_NEAR(song.stop, 224 + dg::kQuickWait + 3, kTol);
 }
 
 // A scene lasts until its last key, whatever the entity: ticks, not rounded seconds.

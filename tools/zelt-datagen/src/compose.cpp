@@ -100,6 +100,7 @@ class Composer {
     // `next`: the chord the following section opens with.
     void Scene(const Section& s, const Mood& mood, uint32_t seed, bool afterGap, Chord next);
     void Gap(const Section& s);
+    void Breakdown();
     void Tail(const Section& s, const Mood& last);
 
   private:
@@ -333,6 +334,22 @@ void Composer::Scene(const Section& s, const Mood& mood, uint32_t seed, bool aft
     }
 }
 
+// The last bar (16 rows) before the next scene keeps only pads and arpeggios and a quiet snare
+// pick-up, so that the next section comes in as a new part.
+void Composer::Breakdown() {
+    const int from = std::max(begin_ + 16, end_ - 16);
+    if (from >= end_) return;
+    for (int row = from; row < end_; ++row)
+        for (Channel ch : {kChKick, kChSnare, kChHat, kChBass, kChLead, kChEcho}) {
+            Cell& c = At(row, ch);
+            const uint8_t fx2 = c.fx2, param2 = c.param2; // tempo and speed stay
+            c = Cell{};
+            if (ch == kChKick || ch == kChSnare) c.fx2 = fx2, c.param2 = param2;
+        }
+    for (Channel ch : {kChBass, kChLead, kChEcho}) Cut(from, ch);
+    for (int r = std::max(from, end_ - 4); r < end_; ++r) Note(r, kChSnare, 48, kSnare, 12 + 4 * (r - end_ + 4));
+}
+
 // The gap leads back home: the subdominant, then the dominant from the awaited position (or
 // half-way) on, a rising noise, quiet hats and a snare roll into the next downbeat.
 void Composer::Gap(const Section& s) {
@@ -347,7 +364,10 @@ void Composer::Gap(const Section& s) {
     Note(begin_ + split, kChBass, Pitch(style_.key, 4, 2) > 40 ? Pitch(style_.key, 4, 1) : Pitch(style_.key, 4, 2), kBass, 36);
     Note(begin_, kChFx, 72, kCrash, 4);
     for (int r = 1; r < s.rows; ++r) Fx(begin_ + r, kChFx, kFxExtended, kFineUp | 1);
-    for (int r = split; r < s.rows; r += 2) Note(begin_ + r, kChHat, 48, kHatClosed, 16);
+    // The last bar holds back the bass and the hats, so that the scene's section comes in full.
+    const int quiet = std::max(split + 1, s.rows - 16);
+    for (int r = split; r < quiet; r += 2) Note(begin_ + r, kChHat, 48, kHatClosed, 16);
+    Cut(begin_ + quiet, kChBass);
     const int roll = std::min(8, s.rows);
     for (int i = 0; i < roll; ++i) Note(end_ - roll + i, kChSnare, 48, kSnare, 16 + 5 * i);
 }
@@ -404,6 +424,7 @@ Score Compose(const SongLayout& layout, const Style& style) {
         switch (s.kind) {
         case SectionKind::Scene:
             composer.Scene(s, moodOf(s.scene), seed, afterGap, opening(i + 1));
+            if (i + 1 < layout.sections.size() && layout.sections[i + 1].kind == SectionKind::Scene) composer.Breakdown();
             lastScene = s.scene;
             afterGap = false;
             break;

@@ -87,6 +87,12 @@ Image WoodTexture(uint32_t seed, const PenOf& pen);
 Image MetalTexture(uint32_t seed, const PenOf& pen);
 Image CheckerTexture(int cells, const PenOf& a, const PenOf& b);
 Image GradientTexture(const PenOf& pen, bool vertical);
+Image BrickTexture(uint32_t seed, const PenOf& brick, const PenOf& mortar);
+Image RockTexture(uint32_t seed, const PenOf& pen);
+Image ScalesTexture(uint32_t seed, const PenOf& pen);
+Image StarfieldTexture(uint32_t seed, const PenOf& pen);
+// Farmland from above: fields of the crops (one chosen per field) with hedges between them.
+Image FieldsTexture(uint32_t seed, const std::vector<PenOf>& crops, const PenOf& hedge);
 // Environment (light-level) maps: a soft highlight with falloff, levels lo..hi.
 Image HighlightEnv(int lo, int hi, float sharpness);
 // An environment map that is a picture in pens (render type 4): bands of a ramp (chrome look).
@@ -130,6 +136,18 @@ Mesh Cone(float r, float h, int seg);
 Mesh Gear(float r, float toothDepth, int teeth, float thickness);
 Mesh Grid(float w, float d, int nx, int nz, const std::function<float(float, float)>& height);
 Mesh Quad(float w, float h); // in the XY plane facing -Z
+// Smooth shapes (shapes.cpp): neighbouring faces share corners.
+// A surface of revolution about y through the profile's (radius, y) points, top to bottom; a
+// point of radius 0 is a pole.
+Mesh Lathe(const std::vector<std::array<float, 2>>& profile, int seg);
+// A tube of `sides` around the path (u in 0..1), `segs` rings along it, the radius by u; an open
+// tube gets flat caps.
+Mesh Tube(const std::function<V3(float)>& path, const std::function<float(float)>& radius, int segs,
+          int sides, bool closed);
+// A (p, q) torus knot of radius R around a circle of radius r, as a tube of `thickness`.
+Mesh TorusKnot(float R, float r, float thickness, int p, int q, int segs, int sides);
+// A gear in the XY plane with rounded teeth (`perTooth` outline points each) and a bore.
+Mesh RingGear(float r, float depth, int teeth, float thick, float bore, int perTooth);
 // Rotations in degrees about the axes, then translation.
 V3 RotY(V3 p, float deg);
 V3 RotX(V3 p, float deg);

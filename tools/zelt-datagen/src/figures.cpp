@@ -39,10 +39,14 @@ Xf Joint(const Xf& parent, V3 joint, V3 rot) {
     out.t = parent.Apply(joint);
     return out;
 }
-// A box hanging from its joint: `size`, its centre `offset` from the joint.
+// A limb or body part hanging from its joint: a rounded capsule filling the box `size`, its
+// centre `offset` from the joint; smooth, so that it shades as a body, not as a crate.
+const Mesh kCapsule = Lathe({{0, 1}, {0.5f, 0.94f}, {0.85f, 0.78f}, {1, 0.5f}, {1, 0}, {1, -0.5f}, {0.85f, -0.78f},
+                             {0.5f, -0.94f}, {0, -1}},
+                            10);
 void Part(Mesh& m, const Xf& xf, V3 size, V3 offset) {
-    Mesh b = Box(size);
-    b.Transform([&](V3 p) { return xf.Apply(p + offset); });
+    Mesh b = kCapsule;
+    b.Transform([&](V3 p) { return xf.Apply(V3{p.x * size.x * 0.5f, p.y * size.y * 0.5f, p.z * size.z * 0.5f} + offset); });
     m.Add(b);
 }
 void Ball(Mesh& m, const Xf& xf, float r, V3 offset, int seg = 8) {

@@ -94,24 +94,143 @@ Image MetalTexture(uint32_t seed, const PenOf& pen) {
 }
 
 Image CheckerTexture(int cells, const PenOf& a, const PenOf& b) {
+    // Tiles with a worn surface: fine grain and blotches over a light falling across each tile.
     Image img(256, 256);
     const int size = 256 / cells;
+    const uint32_t seed = 4100u + uint32_t(cells);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             bool odd = ((x / size) + (y / size)) & 1;
-            float shade = 0.7f + 0.3f * float((x % size) + (y % size)) / float(2 * size);
-            img.at(x, y) = odd ? a(shade) : b(shade);
+            const float wear = Fractal(seed, x / 16.0f, y / 16.0f, 16, 5);
+            float shade = 0.45f + 0.35f * wear + 0.2f * float((x % size) + (y % size)) / float(2 * size);
+            const int ex = std::min(x % size, size - 1 - x % size), ey = std::min(y % size, size - 1 - y % size);
+            if (std::min(ex, ey) == 0) shade *= 0.7f; // the joint between tiles
+            img.at(x, y) = odd ? a(Clamp01(shade)) : b(Clamp01(shade));
         }
     return img;
 }
 
 Image GradientTexture(const PenOf& pen, bool vertical) {
+    // A gradient that tiles (up and down again), with soft clouds drifting across it.
     Image img(256, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             int t = vertical ? y : x;
             float v = t < 128 ? float(t) / 127.0f : float(255 - t) / 127.0f; // tiles
-            img.at(x, y) = pen(v);
+            const float cloud = Fractal(977, x / 32.0f, y / 32.0f, 8, 5);
+            img.at(x, y) = pen(Clamp01(0.85f * v + 0.3f * (cloud - 0.35f)));
+        }
+    return img;
+}
+
+Image BrickTexture(uint32_t seed, const PenOf& brick, const PenOf& mortar) {
+    // Courses of bricks, every other one offset by half a brick; each brick has its own shade.
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int row = y / 16, bx = (x + (row & 1) * 16) & 255, col = bx / 32;
+            const int ex = bx % 32, ey = y % 16;
+            const float grain = Fractal(seed, x / 8.0f, y / 8.0f, 32, 4);
+            if (ex < 2 || ey < 2) {
+                img.at(x, y) = mortar(Clamp01(0.3f + 0.5f * grain));
+                continue;
+            }
+            const float own = float(Hash(seed, col, row) >> 8) * (1.0f / 16777216.0f);
+            const float edge = std::min({ex - 2, 31 - ex, ey - 2, 15 - ey}) < 1 ? 0.8f : 1.0f;
+            img.at(x, y) = brick(Clamp01((0.3f + 0.3f * own + 0.4f * grain) * edge));
+        }
+    return img;
+}
+
+Image RockTexture(uint32_t seed, const PenOf& pen) {
+    // Ridged noise: cracks and ledges of stone.
+    return Texture(
+        [&](int x, int y) {
+            float r = 0, amp = 0.5f, norm = 0, fx = x / 64.0f, fy = y / 64.0f;
+            int period = 4;
+            for (int o = 0; o < 5; ++o) {
+                const float n = 1.0f - std::fabs(2.0f * TileNoise(seed + uint32_t(o), fx, fy, period) - 1.0f);
+                r += amp * n * n;
+                norm += amp;
+                fx *= 2, fy *= 2, period *= 2, amp *= 0.5f;
+            }
+            return 0.15f + 0.85f * r / norm;
+        },
+        pen);
+}
+
+Image ScalesTexture(uint32_t seed, const PenOf& pen) {
+    // Overlapping round scales in rows, each darker towards its lower rim.
+    return Texture(
+        [&](int x, int y) {
+            const int row = y / 16;
+            const float cx = float((x + (row & 1) * 8) % 16) - 8.0f, cy = float(y % 16);
+            const float d = std::sqrt(cx * cx + cy * cy) / 16.0f;
+            const float grain = Fractal(seed, x / 16.0f, y / 16.0f, 16, 3);
+            return (d < 1.0f ? 0.9f - 0.6f * d : 0.25f) * (0.75f + 0.35f * grain);
+        },
+        pen);
+}
+
+Image FieldsTexture(uint32_t seed, const std::vector<PenOf>& crops, const PenOf& hedge) {
+    // Farmland seen from above: the square split again and again into fields, each sown with
+    // one of the crops in furrows of its own direction, with hedges along the borders. The
+    // splits never cross the square's edges, so it tiles.
+    struct Field {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Field> fields, open = {{0, 0, 256, 256}};
+    Rng rng(seed);
+    while (!open.empty()) {
+        Field f = open.back();
+        open.pop_back();
+        const int w = f.x1 - f.x0, h = f.y1 - f.y0;
+        if ((w < 70 && h < 70) || (w < 40 || h < 40)) {
+            fields.push_back(f);
+            continue;
+        }
+        const bool vertical = w > h ? true : w < h ? false : (rng.Next() & 1) != 0;
+        const int span = vertical ? w : h, cut = span / 3 + int(rng.Next() % uint32_t(span / 3 + 1));
+        if (vertical) {
+            open.push_back({f.x0, f.y0, f.x0 + cut, f.y1});
+            open.push_back({f.x0 + cut, f.y0, f.x1, f.y1});
+        } else {
+            open.push_back({f.x0, f.y0, f.x1, f.y0 + cut});
+            open.push_back({f.x0, f.y0 + cut, f.x1, f.y1});
+        }
+    }
+    Image img(256, 256);
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const Field& f = fields[k];
+        const PenOf& crop = crops[size_t(Hash(seed, int(k), 7) % crops.size())];
+        const float angle = float(Hash(seed, int(k), 9) % 180u) * 3.14159265f / 180.0f;
+        const float ca = std::cos(angle), sa = std::sin(angle), base = 0.35f + 0.3f * float(Hash(seed, int(k), 11) % 100u) / 100.0f;
+        for (int y = f.y0; y < f.y1; ++y)
+            for (int x = f.x0; x < f.x1; ++x) {
+                const int edge = std::min({x - f.x0, f.x1 - 1 - x, y - f.y0, f.y1 - 1 - y});
+                const float grain = Fractal(seed + 5, x / 8.0f, y / 8.0f, 32, 4);
+                if (edge < 2) {
+                    img.at(x, y) = hedge(Clamp01(0.3f + 0.6f * grain));
+                    continue;
+                }
+                const float furrow = 0.5f + 0.5f * std::sin((float(x) * ca + float(y) * sa) * 1.3f);
+                img.at(x, y) = crop(Clamp01(base + 0.2f * furrow + 0.3f * (grain - 0.5f)));
+            }
+    }
+    return img;
+}
+
+Image StarfieldTexture(uint32_t seed, const PenOf& pen) {
+    // Clouds of gas and dust with stars strewn over them, for environment backgrounds.
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float gas = Fractal(seed, x / 64.0f, y / 64.0f, 4, 6);
+            const float dust = Fractal(seed + 9, x / 32.0f, y / 32.0f, 8, 4);
+            float v = 0.05f + 0.7f * std::pow(Clamp01(gas * 1.4f - 0.2f), 2.0f) * (1.2f - 0.6f * dust);
+            const uint32_t h = Hash(seed + 3, x, y);
+            if ((h & 255u) < 3u) v = 0.7f + 0.3f * float((h >> 8) & 255u) / 255.0f;
+            img.at(x, y) = pen(Clamp01(v));
         }
     return img;
 }
@@ -133,9 +252,12 @@ Image ChromeEnv(const PenOf& pen) {
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             float fy = float(y) / 255.0f;
-            // Sky above a dark horizon, a bright rim, ground below: a classic chrome look.
-            float v = fy < 0.5f ? 0.55f + 0.45f * (0.5f - fy) * 2.0f : 0.15f + 0.4f * (fy - 0.5f) * 2.0f;
-            if (std::fabs(fy - 0.5f) < 0.02f) v = 1.0f;
+            // Sky with clouds above a dark horizon, a bright rim, textured ground below: a
+            // classic chrome look.
+            const float cloud = Fractal(313, x / 32.0f, y / 16.0f, 8, 4);
+            float v = fy < 0.5f ? 0.5f + 0.4f * (0.5f - fy) * 2.0f + 0.25f * (cloud - 0.5f)
+                                : 0.12f + 0.35f * (fy - 0.5f) * 2.0f + 0.2f * (cloud - 0.5f);
+            v += 0.5f * std::exp(-std::fabs(fy - 0.5f) * 60.0f);
             float dx = (float(x) - 128.0f) / 128.0f;
             v *= 1.0f - 0.25f * dx * dx;
             img.at(x, y) = pen(Clamp01(v));

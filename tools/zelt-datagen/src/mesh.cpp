@@ -79,22 +79,14 @@ Mesh Box(V3 s) {
 }
 
 Mesh Sphere(float r, int seg, int rings) {
-    Mesh m;
+    // Rings of latitude from the top; the poles are single vertices, so that their normals are
+    // smooth too.
+    std::vector<std::array<float, 2>> profile;
     for (int j = 0; j <= rings; ++j) {
-        float phi = kPi * float(j) / float(rings);
-        for (int i = 0; i < seg; ++i) {
-            float th = 2 * kPi * float(i) / float(seg);
-            m.v.push_back({r * std::sin(phi) * std::cos(th), r * std::cos(phi), r * std::sin(phi) * std::sin(th)});
-        }
+        const float phi = kPi * float(j) / float(rings);
+        profile.push_back({j == 0 || j == rings ? 0.0f : r * std::sin(phi), r * std::cos(phi)});
     }
-    for (int j = 0; j < rings; ++j)
-        for (int i = 0; i < seg; ++i) {
-            int a = j * seg + i, b = j * seg + (i + 1) % seg;
-            int c = (j + 1) * seg + (i + 1) % seg, d = (j + 1) * seg + i;
-            if (j != 0) m.f.push_back({a, b, c});
-            if (j != rings - 1) m.f.push_back({a, c, d});
-        }
-    return m;
+    return Lathe(profile, seg);
 }
 
 Mesh Torus(float R, float r, int seg, int sides) {

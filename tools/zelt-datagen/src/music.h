@@ -23,6 +23,9 @@ constexpr double kStartDelay = 1.5;      // the first show's pause before the co
 // Time from the show reaching a wait to the music reaching the awaited position: long enough
 // for the loading the real show does meanwhile, short enough that no picture hangs.
 constexpr double kPlannedWait = 1.0;
+// The same where the show loads nothing while it waits (the closing logo's last frame stands
+// meanwhile): as short as the waits may be.
+constexpr double kQuickWait = 0.6;
 // The music plays on this long after the planned stop, so a show running late still has music
 // until it stops it; the song then ends on a fading chord.
 constexpr double kPlayOnAfterStop = 8.0;

@@ -168,7 +168,8 @@ Image StereoCaption() {
 Bytes CreditsCards() {
     constexpr int kW = 320, kH = 63, kShown = 61; // the title scene draws the first 61 lines
     // The title scene shows the cards in the order 0, 2, 1, 5, 3, 4, 6, 7, 8, 9; the texts are
-    // listed here in the order they are seen.
+    // listed here in the order they are seen. The scene ends when its palette has faded to
+    // black, at 35 s, before the last card's turn (36 s): that card holds only an ornament.
     constexpr int kOrder[10] = {0, 2, 1, 5, 3, 4, 6, 7, 8, 9};
     const std::pair<const char*, const char*> seen[10] = {
         {"KARVELLE", "a show of the ZELT engine"},
@@ -179,8 +180,8 @@ Bytes CreditsCards() {
         {"music playback", "libopenmpt"},
         {"unpacking", "libancient"},
         {"video capture", "FFmpeg"},
-        {"text", "DejaVu fonts"},
-        {"tested with", "GoogleTest"},
+        {"text and tests", "DejaVu, GoogleTest"},
+        {"", "* * *"},
     };
     Bytes all(size_t(10) * kW * kH, 0);
     for (int k = 0; k < 10; ++k) {

@@ -35,17 +35,20 @@ std::string PutMap(Output& out, const std::string& name, const Image& img, const
 Image LightLevels(float sharpness) { return HighlightEnv(kShineOffset - 44, kShineOffset + 110, sharpness); }
 
 void FlareEffect(SceneBuilder& sb, Output& out, const Ramps& r, int ramp, const std::string& name,
-                 const std::string& prefix) {
+                 const std::string& prefix, float size) {
     // Sprite pens are light colours: the light tables add, subtract or blend them.
     const std::string glow = PutMap(out, "Data/" + prefix + "Glow.iff", GlowSprite(48, 1.6f, r.Of(ramp, 0.1f, 1.0f)), r.pal, true);
     const std::string ring = PutMap(out, "Data/" + prefix + "Ring.iff", RingSprite(40, r.Of(ramp, 0.2f, 0.8f)), r.pal, true);
     const std::string star = PutMap(out, "Data/" + prefix + "Star.iff", StarSprite(64, r.Of(ramp, 0.3f, 1.0f)), r.pal, true);
-    sb.Effect(name, {{"core", glow, 1.0f, 1.4f, 1.0f, 0},
-                     {"star", star, 1.0f, 1.0f, 0.8f, 2},
-                     {"ring", ring, 0.6f, 0.8f, 0.5f, 0},
-                     {"shade", glow, 0.3f, 0.5f, 0.35f, 1},
-                     {"dot", glow, -0.2f, 0.4f, 0.6f, 0},
-                     {"halo", ring, -0.6f, 1.2f, 0.4f, 2}});
+    // Along the axis from the light through the centre: the light's glow and star, a ring, a
+    // dark disc that takes light away, a spot and a halo beyond the centre.
+    const float k = size;
+    sb.Effect(name, {{"core", glow, 1.0f, 1.4f * k, 1.0f, 0},
+                     {"star", star, 1.0f, 1.0f * k, 0.8f, 2},
+                     {"ring", ring, 0.6f, 0.8f * k, 0.5f, 0},
+                     {"shade", glow, 0.3f, 1.6f * k, 0.9f, 1},
+                     {"dot", glow, -0.2f, 0.5f * k, 0.6f, 0},
+                     {"halo", ring, -0.6f, 1.4f * k, 0.5f, 2}});
 }
 
 V3 LookAngles(V3 from, V3 to) {
@@ -81,6 +84,23 @@ std::vector<Key> CameraPath(double duration, double step, const std::function<Sh
         k.t = t;
         k.pos = s.from;
         k.rot = LookAngles(s.from, s.to);
+        keys.push_back(k);
+    }
+    Unwrap(keys);
+    return keys;
+}
+
+std::vector<Key> CameraKeys(const std::vector<ShotKey>& shots) {
+    std::vector<Key> keys;
+    for (const ShotKey& s : shots) {
+        Key k;
+        k.t = s.t;
+        k.pos = s.from;
+        k.rot = LookAngles(s.from, s.to);
+        k.rot.z = s.bank;
+        k.tension = s.tension;
+        k.continuity = s.continuity;
+        k.bias = s.bias;
         keys.push_back(k);
     }
     Unwrap(keys);

@@ -33,14 +33,24 @@ Image LightLevels(float sharpness);
 
 // Standard flare effects; sprites are written as maps into `out`. `mode` picks what each
 // element does: additive glow, subtractive ring, blended star.
+// `size` scales every element (a far light needs larger ones).
 void FlareEffect(SceneBuilder& sb, Output& out, const Ramps& r, int ramp, const std::string& name,
-                 const std::string& prefix);
+                 const std::string& prefix, float size = 1.0f);
 
 // Keys along a smooth path; `at(t)` gives position and the point looked at.
 struct Shot {
     V3 from, to;
 };
 std::vector<Key> CameraPath(double duration, double step, const std::function<Shot(double)>& at);
+// A camera key: where the camera is and what it looks at, with the spline parameters of the
+// curve through it (tension, continuity, bias) and a bank.
+struct ShotKey {
+    double t;
+    V3 from, to;
+    float tension = 0, continuity = 0, bias = 0;
+    float bank = 0;
+};
+std::vector<Key> CameraKeys(const std::vector<ShotKey>& shots);
 // Angles (heading, pitch, bank) of a camera at `from` looking at `to` (authoring space, y up).
 V3 LookAngles(V3 from, V3 to);
 // Heading that turns an object's front (-z) towards (dx, dz).

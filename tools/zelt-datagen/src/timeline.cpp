@@ -30,10 +30,10 @@ struct SongBuilder {
         return length;
     }
     void Pass(double seconds) { now += seconds; }
-    // The show reaches a wait now; it goes on when the music gets there.
-    void Wait(uint16_t position, uint16_t row) {
-        song.waits.push_back({position, row, now, now + kPlannedWait});
-        now += kPlannedWait;
+    // The show reaches a wait now; it goes on when the music gets there, `lead` seconds later.
+    void Wait(uint16_t position, uint16_t row, double lead = kPlannedWait) {
+        song.waits.push_back({position, row, now, now + lead});
+        now += lead;
     }
 };
 
@@ -99,7 +99,7 @@ ShowTimeline TolmennTimeline(const Output& out) {
     music.Wait(33, 0);
     music.Pass(kPictureFadeOut);
     music.Play("Data/ZELTLogo.zelt");
-    music.Wait(34, 46);
+    music.Wait(34, 46, kQuickWait); // nothing to load: the logo's last frame waits
     music.Pass(kPaletteFadeOut); // the logo to black
     music.Pass(kPictureFadeIn);  // the end picture; the music stops right after
     music.song.stop = music.now;

@@ -1,20 +1,17 @@
-// The data of tolmenn: every scene with its palette, maps and shine table.
-#include "showkit.h"
+// The data of tolmenn: every scene with its palette, maps and shine table. The first four
+// scenes are here, the rest in tolmenn_late.cpp.
+#include "tolmenn_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dg {
 
-namespace {
-
-constexpr float kPi = 3.14159265f;
-const RGB kWhite{255, 255, 255};
-constexpr uint32_t kTex = 2, kTexTrans = 3, kEnv = 4, kTexEnv = 6, kTexEnvTrans = 7, kBump = 14;
-
-std::string D(const std::string& n) { return "Data/" + n; }
+namespace tolmenn {
 
 void Intro(Output& out) {
-    // A sparkling chrome sphere inside turning rings of glass.
+    // A sparkling chrome sphere inside turning rings of glass, with three tinted lenses
+    // circling it; the camera swings round and through.
     Ramps r({{60, 120, 220}, {220, 80, 60}, {240, 200, 80}, {120, 200, 120}, {150, 90, 200}, {140, 140, 150}, {90, 200, 220}, kWhite});
     PutPalette(out, D("Ombra.palette"), r.pal);
     out.Put(D("Ombra.ShinePalette"), ShineTable(r.pal, kShineOffset));
@@ -23,124 +20,183 @@ void Intro(Output& out) {
     const std::string band = PutMap(out, D("IntroBand.iff"), GradientTexture(r.Of(6, 0.3f, 0.9f), false), r.pal, true);
     SceneBuilder sb;
     sb.Background(0, 0x000008, 1);
-    FlareEffect(sb, out, r, 2, "glare", "Intro");
+    FlareEffect(sb, out, r, 2, "glare", "Intro", 1.6f);
     const double T = 16;
-    ZELT_Entity* ball = sb.Object("ball", Sphere(110, 18, 12), kEnv);
+    ZELT_Entity* ball = sb.Object("ball", Sphere(110, 48, 32), kEnv);
     sb.Maps(ball, "", chrome);
-    sb.Sparkles(ball, "glare", 20);
+    sb.Sparkles(ball, "glare", 12);
     sb.Keys(ball, Spin(T, {0, 0, 0}, {25, 0, 0}));
     for (int k = 0; k < 2; ++k) {
-        ZELT_Entity* ring = sb.Object("band" + std::to_string(k), Torus(230 + 60 * k, 14, 40, 8), kTexEnvTrans, 0x70000000u);
+        ZELT_Entity* ring = sb.Object("band" + std::to_string(k), Torus(230 + 60 * k, 14, 128, 12), kTexEnvTrans, 0x70000000u);
         sb.Maps(ring, band, light);
         sb.MapUV(ring, 1, 1, {1, 1, 1}, {}, 4);
         sb.Keys(ring, Spin(T, {0, 0, 0}, {float(15 + 20 * k), float(40 - 25 * k), 10}));
     }
+    static const uint32_t tints[3] = {0xA0FF4020u, 0xA020C0FFu, 0xA0FFE040u};
+    for (int k = 0; k < 3; ++k) {
+        Mesh lens = Lathe({{0, 12}, {50, 8}, {70, 0}, {50, -8}, {0, -12}}, 32);
+        ZELT_Entity* e = sb.Object("lens" + std::to_string(k), lens, kTint, tints[k]);
+        std::vector<Key> lk;
+        for (int i = 0; i <= 16; ++i) {
+            const float a = float(i) * 0.55f + float(k) * 2 * kPi / 3;
+            lk.push_back({double(i), {360 * std::cos(a), 120 * std::sin(a * 1.5f), 360 * std::sin(a)}, {float(i * 40), 70, float(i * 25)}});
+        }
+        sb.Keys(e, lk);
+    }
     ZELT_Entity* lamp = sb.Light("lamp", "glare");
     sb.Place(lamp, {-350, 300, -250});
-    sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        float a = float(t) * 0.2f;
-        return Shot{{-750 * std::sin(a), 120 * std::sin(a * 2), -750 * std::cos(a)}, {0, 0, 0}};
-    }));
+    sb.Keys(sb.Camera(), CameraKeys({{0, {0, 100, -1300}, {0, 0, 0}},
+                                     {4, {-600, 250, -700}, {0, 0, 0}, 0.2f, 0, 0.3f},
+                                     {8, {-760, -120, 150}, {0, 0, 0}, 0, -0.3f, 0, 12},
+                                     {12, {-200, 60, 720}, {0, 0, 0}, 0.2f, 0.2f, -0.2f, -8},
+                                     {16, {550, 200, 500}, {0, 0, 0}}}));
     out.Put(D("IntroScene.zelt"), sb.Write({{"ball", KeyForm::KeyF}}));
 }
 
-// A castle of towers on a hill, for the two scenes that share the Skarn palette.
+// A castle of round towers with conical roofs, curtain walls with battlements and a keep, for
+// the two scenes that share the Skarn palette.
 Mesh Castle() {
     Mesh m;
+    const std::vector<std::array<float, 2>> tower = {{0, 520}, {14, 500}, {78, 380}, {78, 360}, {64, 350},
+                                                     {60, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i) {
-        float x = (i & 1) ? 300.0f : -300.0f, z = (i & 2) ? 300.0f : -300.0f;
-        m.Add(Moved(Cylinder(60, 360, 12, true), {x, 180, z}));
-        m.Add(Moved(Cone(75, 120, 12), {x, 360, z}));
+        const float x = (i & 1) ? 300.0f : -300.0f, z = (i & 2) ? 300.0f : -300.0f;
+        m.Add(Moved(Lathe(tower, 20), {x, 0, z}));
     }
-    m.Add(Moved(Box({600, 200, 20}), {0, 100, -300}));
-    m.Add(Moved(Box({600, 200, 20}), {0, 100, 300}));
-    m.Add(Moved(Box({20, 200, 600}), {-300, 100, 0}));
-    m.Add(Moved(Box({20, 200, 600}), {300, 100, 0}));
+    for (int side = 0; side < 4; ++side) {
+        const float s = side < 2 ? -300.0f : 300.0f;
+        const bool alongX = side % 2 == 0;
+        const V3 c = alongX ? V3{0, 100, s} : V3{s, 100, 0};
+        m.Add(Moved(Box(alongX ? V3{540, 200, 24} : V3{24, 200, 540}), c));
+        for (int b = 0; b < 9; ++b) {
+            const float o = -240.0f + 60.0f * float(b);
+            m.Add(Moved(Box({24, 24, 24}), alongX ? V3{o, 212, s} : V3{s, 212, o}));
+        }
+    }
     m.Add(Moved(Box({160, 420, 160}), {0, 210, 0}));
+    for (int b = 0; b < 4; ++b)
+        for (int e = -1; e <= 1; e += 2) {
+            m.Add(Moved(Box({24, 28, 24}), b < 2 ? V3{float(-60 + 120 * b), 434, float(e) * 68} : V3{float(e) * 68, 434, float(-60 + 120 * (b - 2))}));
+        }
     return m;
 }
 
 void Skarn(Output& out) {
     Ramps r({{120, 110, 100}, {70, 120, 60}, {100, 140, 200}, {180, 140, 90}, {200, 90, 60}, {150, 150, 170}, {230, 200, 140}, kWhite});
     PutPalette(out, D("Skarn.palette"), r.pal);
-    const std::string stone = PutMap(out, D("SkarnStone.iff"), NoiseTexture(201, r.Of(0, 0.3f, 0.8f)), r.pal, true);
-    const std::string grass = PutMap(out, D("SkarnGrass.raw"), NoiseTexture(202, r.Of(1, 0.2f, 0.7f)), r.pal, false);
+    const std::string stone = PutMap(out, D("SkarnStone.iff"), BrickTexture(201, r.Of(0, 0.3f, 0.85f), r.Of(5, 0.2f, 0.5f)), r.pal, true);
+    const std::string grass = PutMap(out, D("SkarnGrass.raw"), NoiseTexture(202, r.Of(1, 0.2f, 0.75f)), r.pal, false);
     const std::string sky = PutMap(out, D("SkarnSky.iff"), GradientTexture(r.Of(2, 0.4f, 1.0f), true), r.pal, true);
     const std::string light = PutMap(out, D("SkarnLight.raw"), LightLevels(1.2f), r.pal, false);
     const std::string glass = PutMap(out, D("SkarnGlass.iff"), MarbleTexture(203, r.Of(6, 0.4f, 1.0f)), r.pal, true);
+    const std::string cloth = PutMap(out, D("SkarnCloth.iff"), WoodTexture(204, r.Of(4, 0.3f, 0.9f)), r.pal, true);
+    const std::string nebula = PutMap(out, D("SkarnNebula.iff"), StarfieldTexture(205, r.Of(2, 0.0f, 0.8f)), r.pal, true);
 
-    // Skarn: a fly-over of the castle.
+    // Skarn: the camera comes in low over the hills, climbs past the towers, circles the keep
+    // with its windmill and flags, and rises away.
     {
         SceneBuilder sb;
         sb.Background(1, 0x6080C0, 2, sky);
-        FlareEffect(sb, out, r, 6, "sun", "Skarn");
-        const double T = 31;
-        ZELT_Entity* land = sb.Object("land", Grid(9000, 9000, 14, 14, [](float x, float z) {
+        FlareEffect(sb, out, r, 6, "sun", "Skarn", 4.0f);
+        ZELT_Entity* land = sb.Object("land", Grid(9000, 9000, 110, 110, [](float x, float z) {
                                           float d = std::sqrt(x * x + z * z);
-                                          return -40.0f + 200.0f * std::exp(-d / 1200.0f) - 40.0f * std::sin(x / 700.0f);
+                                          return -40.0f + 200.0f * std::exp(-d / 1200.0f) - 40.0f * std::sin(x / 700.0f) +
+                                                 18.0f * std::sin(x / 160.0f) * std::cos(z / 210.0f);
                                       }),
-                                      kTex | ZELT_RF_TWOSIDED);
+                                      kTex);
         sb.Maps(land, grass, "");
         sb.MapUV(land, 0, 1, {6, 6, 6});
         ZELT_Entity* castle = sb.Object("castle", Castle(), kTexEnv);
         sb.Maps(castle, stone, light);
         sb.MapUV(castle, 1, 1, {1, 1, 1}, {}, 4);
         sb.Place(castle, {0, 150, 0});
-        // A windmill on the keep: a hub entity on the castle, and sails that turn about the hub.
-        ZELT_Entity* hub = sb.Pivot("hub");
-        sb.Parent(hub, castle);
-        sb.Place(hub, {0, 420, -90});
-        Mesh sails = Box({30, 30, 30});
-        for (int i = 0; i < 4; ++i) sails.Add(Moved(Box({24, 200, 6}), RotZ({0, 110, 0}, float(90 * i)), {0, 0, float(90 * i)}));
+        // The windmill on the keep: sails modelled where they sit, turning about their hub.
+        const V3 hub{0, 400, -92};
+        Mesh sails = Moved(Box({30, 30, 30}), hub);
+        for (int i = 0; i < 4; ++i) sails.Add(Moved(Box({24, 200, 6}), hub + RotZ({0, 110, 0}, float(90 * i)), {0, 0, float(90 * i)}));
         ZELT_Entity* mill = sb.Object("sails", sails, kTexEnv | ZELT_RF_TWOSIDED);
-        sb.Maps(mill, stone, light);
+        sb.Maps(mill, cloth, light);
         sb.MapUV(mill, 0, 2, {1, 1, 1});
-        sb.Parent(mill, hub);
-        sb.SetPivot(mill, {0, 0, 0});
+        sb.Parent(mill, castle);
+        sb.SetPivot(mill, hub);
         std::vector<Key> mk;
-        for (int i = 0; i <= 31; ++i) mk.push_back({double(i), {0, 0, 0}, {0, 0, float(40 * i)}});
+        for (int i = 0; i <= 30; ++i) mk.push_back({double(i), hub, {0, 0, float(40 * i)}});
         sb.Keys(mill, mk);
+        // Flags on the towers, swinging about their poles.
+        for (int i = 0; i < 4; ++i) {
+            const V3 pole{(i & 1) ? 300.0f : -300.0f, 520, (i & 2) ? 300.0f : -300.0f};
+            Mesh flag = Moved(Cylinder(3, 90, 6, true), pole + V3{0, 45, 0});
+            flag.Add(Moved(Box({70, 40, 3}), pole + V3{37, 70, 0}));
+            ZELT_Entity* f = sb.Object("flag" + std::to_string(i), flag, kTexEnv | ZELT_RF_TWOSIDED);
+            sb.Maps(f, cloth, light);
+            sb.MapUV(f, 0, 2, {1, 1, 1});
+            sb.Parent(f, castle);
+            sb.SetPivot(f, pole);
+            std::vector<Key> fk;
+            for (int k = 0; k <= 30; ++k) fk.push_back({double(k), pole, {float(-30 + 25 * std::sin(float(k) * 0.9f + float(i))), 0, 0}});
+            sb.Keys(f, fk);
+        }
         ZELT_Entity* sun = sb.Light("sun", "sun");
-        sb.Place(sun, {2000, 1500, 4000});
-        sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-            float a = float(t) / 31.0f * 2 * kPi;
-            return Shot{{1800 * std::sin(a), 700 - 200 * std::cos(a), -1800 * std::cos(a)}, {0, 250, 0}};
-        }));
+        sb.Place(sun, {1500, 1300, 3500});
+        sb.Keys(sb.Camera(), CameraKeys({{0, {-2600, 150, -3000}, {0, 250, 0}},
+                                         {5, {-1700, 300, -1700}, {0, 300, 0}, 0.2f, 0, 0.3f},
+                                         {10, {-1150, 800, -700}, {0, 350, 0}, 0, -0.2f, 0, -10},
+                                         {15, {200, 1000, -1250}, {0, 400, 0}, 0.2f, 0.1f, 0},
+                                         {20, {1250, 700, 300}, {0, 350, 0}, 0, 0, -0.2f, 10},
+                                         {25, {200, 1050, 1300}, {0, 300, 0}, 0.1f, 0, 0},
+                                         {30, {-1800, 1400, 1700}, {0, 250, 0}}}));
         out.Put(D("SkarnScene.zelt"), sb.Write({{"castle", KeyForm::Key2}}));
     }
-    // Babe: glass shapes orbit a glowing core above the castle's courtyard.
+    // Babe: glass shapes circle a glowing core inside a dome of stars; they spread from a ring
+    // into a shell and then wind into a rising helix, while the camera circles and closes in.
     {
         SceneBuilder sb;
-        sb.Background(0, 0x000000, 1);
-        FlareEffect(sb, out, r, 4, "core", "Babe");
-        const double T = 46;
-        ZELT_Entity* core = sb.Object("core", Sphere(90, 14, 9), kTexEnv);
+        sb.Background(3, 0x000000, 1); // the dome always lies farthest and covers the frame
+        FlareEffect(sb, out, r, 4, "core", "Babe", 1.6f);
+        const double T = 45;
+        ZELT_Entity* dome = sb.Object("dome", Sphere(6000, 24, 12), kTex | ZELT_RF_TWOSIDED | ZELT_RF_FARTHEST);
+        sb.Maps(dome, nebula, "");
+        sb.MapUV(dome, 2, 1, {1, 1, 1}, {}, 4, 2);
+        sb.Keys(dome, Spin(T, {0, 0, 0}, {3, 1, 0}, 5.0));
+        ZELT_Entity* core = sb.Object("core", Sphere(90, 40, 26), kTexEnv);
         sb.Maps(core, glass, light);
         sb.MapUV(core, 2, 1, {1, 1, 1}, {}, 2, 1);
         sb.Keys(core, Spin(T, {0, 0, 0}, {20, 12, 0}));
-        for (int k = 0; k < 6; ++k) {
-            Mesh shape = k % 3 == 0 ? Torus(50, 18, 16, 8) : k % 3 == 1 ? Box({80, 80, 80}) : Sphere(50, 10, 6);
-            ZELT_Entity* e = sb.Object("orb" + std::to_string(k), shape, k % 2 ? kTexEnvTrans : kTexTrans, 0x70000000u);
-            sb.Maps(e, glass, light);
-            sb.MapUV(e, 2, 1, {1, 1, 1});
+        for (int k = 0; k < 12; ++k) {
+            Mesh shape = k % 3 == 0 ? Torus(50, 18, 24, 12) : k % 3 == 1 ? Box({80, 80, 80}) : Sphere(50, 20, 14);
+            const uint32_t type = k % 4 == 0 ? kTint : k % 2 ? kTexEnvTrans : kTexTrans;
+            ZELT_Entity* e = sb.Object("orb" + std::to_string(k), shape, type, type == kTint ? 0xA040FFA0u : 0x70000000u);
+            if (type != kTint) {
+                sb.Maps(e, glass, light);
+                sb.MapUV(e, 2, 1, {1, 1, 1});
+            }
             std::vector<Key> kk;
-            for (int i = 0; i <= 23; ++i) {
-                float t = float(i) * 2.0f, a = t * 0.35f + float(k) * kPi / 3.0f;
-                kk.push_back({double(t), {300 * std::cos(a), 120 * std::sin(a * 1.7f), 300 * std::sin(a)}, {t * 40.0f, t * 25.0f, 0}});
+            for (int i = 0; i <= 45; ++i) {
+                const float t = float(i), a = t * 0.3f + float(k) * 2 * kPi / 12;
+                // Ring (0..15 s), shell (15..30 s), helix (30..45 s), blending between them.
+                const V3 ring{320 * std::cos(a), 0, 320 * std::sin(a)};
+                const float lat = (float(k % 4) - 1.5f) * 0.6f;
+                const V3 shell{380 * std::cos(lat) * std::cos(a), 380 * std::sin(lat), 380 * std::cos(lat) * std::sin(a)};
+                const V3 helix{260 * std::cos(a * 1.5f), -330 + 55 * float(k) + 40 * std::sin(t * 0.4f), 260 * std::sin(a * 1.5f)};
+                const float s1 = std::min(1.0f, std::max(0.0f, (t - 12) / 6)), s2 = std::min(1.0f, std::max(0.0f, (t - 28) / 6));
+                const V3 p = ring * ((1 - s1) * (1 - s2)) + shell * (s1 * (1 - s2)) + helix * s2;
+                kk.push_back({double(t), p, {t * 40.0f, t * 25.0f, 0}});
             }
             sb.Keys(e, kk);
         }
         ZELT_Entity* lamp = sb.Light("lamp", "core");
         sb.Place(lamp, {0, 0, 0});
-        sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-            float a = float(t) * 0.1f;
-            return Shot{{800 * std::sin(a), 200 * std::cos(a * 0.7f), -800 * std::cos(a)}, {0, 0, 0}};
-        }));
+        sb.Keys(sb.Camera(), CameraKeys({{0, {0, 250, -1200}, {0, 0, 0}},
+                                         {8, {850, 100, -700}, {0, 0, 0}, 0.2f, 0, 0.2f},
+                                         {16, {900, 400, 500}, {0, 0, 0}, 0, -0.2f, 0},
+                                         {24, {-200, -300, 950}, {0, 0, 0}, 0.2f, 0.2f, -0.2f, 10},
+                                         {32, {-850, 150, 300}, {0, 50, 0}, 0, 0, 0.3f},
+                                         {39, {-500, 600, -700}, {0, 0, 0}, 0.1f, 0, 0, -10},
+                                         {45, {300, 100, -1000}, {0, 0, 0}}}));
         out.Put(D("BabeScene.zelt"), sb.Write());
     }
 }
 
-// Soldier: frames 0..7 standing, 8..18 aiming and shooting, 19..26 running, 27..35 reloading.
 std::vector<Mesh> SoldierFrames() {
     std::vector<Mesh> f;
     for (int i = 0; i < 8; ++i) {
@@ -219,227 +275,99 @@ std::vector<Mesh> DogFrames() {
     return f;
 }
 
+// Where the soldier and the dog run: round the columns of the hall, the dog a little behind;
+// at 30 s they stand facing each other in the middle.
+V3 RunPath(float t) {
+    const float a = t * 0.21f;
+    return {720 * std::sin(a), 0, -150 + 520 * std::sin(2 * a) * 0.8f + 200 * std::cos(a)};
+}
+constexpr float kStand = 30; // seconds: the hook switches the morph sequences here
+
+std::vector<Key> Runner(float lag, V3 standAt, V3 faceTo) {
+    std::vector<Key> k;
+    for (int i = 0; i <= 28; ++i) {
+        const float t = float(i) - lag;
+        const V3 p = RunPath(t), d = RunPath(t + 0.3f) - RunPath(t - 0.3f);
+        k.push_back({double(i), p, {FacingHeading(d.x, d.z), 0, 0}});
+    }
+    const V3 d = faceTo - standAt;
+    k.push_back({kStand, standAt, {FacingHeading(d.x, d.z), 0, 0}, 0, 0, 0, ZELT_KF_LINEAR});
+    k.push_back({37, standAt, {FacingHeading(d.x, d.z), 0, 0}});
+    Unwrap(k);
+    return k;
+}
+
 void Quake(Output& out) {
-    // A torch-lit hall where a soldier and a dog run in, stop, and fight.
+    // A torch-lit hall of brick and columns: a soldier runs round it with a dog at his heels
+    // from the first second on, the camera running with them; at 30 s they stand and fight.
     Ramps r({{140, 100, 70}, {110, 110, 110}, {200, 120, 40}, {90, 70, 50}, {150, 60, 40}, {80, 100, 70}, {230, 190, 120}, kWhite});
     PutPalette(out, D("Quake.palette"), r.pal);
     out.Put(D("Quake.ShinePalette"), ShineTable(r.pal, kShineOffset));
-    const std::string bricks = PutMap(out, D("QuakeBricks.iff"), CheckerTexture(8, r.Of(0, 0.2f, 0.55f), r.Of(3, 0.25f, 0.6f)), r.pal, true);
-    const std::string floor = PutMap(out, D("QuakeFloor.raw"), MetalTexture(301, r.Of(1, 0.2f, 0.6f)), r.pal, false);
+    const std::string bricks = PutMap(out, D("QuakeBricks.iff"), BrickTexture(304, r.Of(4, 0.25f, 0.75f), r.Of(1, 0.15f, 0.4f)), r.pal, true);
+    const std::string floor = PutMap(out, D("QuakeFloor.raw"), CheckerTexture(8, r.Of(1, 0.2f, 0.6f), r.Of(3, 0.25f, 0.6f)), r.pal, false);
     const std::string cloth = PutMap(out, D("QuakeCloth.iff"), NoiseTexture(302, r.Of(5, 0.3f, 0.8f)), r.pal, true);
     const std::string fur = PutMap(out, D("QuakeFur.raw"), WoodTexture(303, r.Of(3, 0.3f, 0.8f)), r.pal, false);
+    const std::string stone = PutMap(out, D("QuakeStone.iff"), RockTexture(305, r.Of(0, 0.3f, 0.8f)), r.pal, true);
     const std::string light = PutMap(out, D("QuakeLight.iff"), LightLevels(1.3f), r.pal, true);
     SceneBuilder sb;
     sb.Background(0, 0x000000, 1);
-    FlareEffect(sb, out, r, 2, "torch", "Quake");
-    const double T = 38;
-    Mesh hall = Grid(2400, 2400, 8, 8, nullptr);
-    ZELT_Entity* ground = sb.Object("floor", hall, kTexEnv | ZELT_RF_TWOSIDED);
+    FlareEffect(sb, out, r, 2, "torch", "Quake", 1.3f);
+    ZELT_Entity* ground = sb.Object("floor", Grid(2600, 2600, 26, 26, nullptr), kTexEnv);
     sb.Maps(ground, floor, light);
     sb.MapUV(ground, 0, 1, {3, 3, 3});
     Mesh walls;
-    walls.Add(Moved(Box({2400, 500, 40}), {0, 250, 1200}));
-    walls.Add(Moved(Box({40, 500, 2400}), {-1200, 250, 0}));
-    walls.Add(Moved(Box({40, 500, 2400}), {1200, 250, 0}));
-    for (int i = 0; i < 4; ++i) walls.Add(Moved(Cylinder(50, 500, 10, false), {float(-700 + 466 * i), 250, 600}));
+    walls.Add(Moved(Box({2600, 560, 40}), {0, 280, 1300}));
+    walls.Add(Moved(Box({2600, 560, 40}), {0, 280, -1300}));
+    walls.Add(Moved(Box({40, 560, 2600}), {-1300, 280, 0}));
+    walls.Add(Moved(Box({40, 560, 2600}), {1300, 280, 0}));
     ZELT_Entity* w = sb.Object("walls", walls, kTexEnv | ZELT_RF_TWOSIDED);
     sb.Maps(w, bricks, light);
-    sb.MapUV(w, 1, 1, {2, 2, 2}, {}, 6);
+    sb.MapUV(w, 1, 1, {2, 2, 2}, {}, 8);
+    Mesh columns;
+    const std::vector<std::array<float, 2>> column = {{0, 560}, {70, 560}, {70, 530}, {44, 510}, {40, 60}, {60, 30}, {60, 0}, {0, 0}};
+    for (int i = 0; i < 6; ++i) columns.Add(Moved(Lathe(column, 16), {float(-800 + 800 * (i % 3)), 0, i < 3 ? 1000.0f : -1000.0f}));
+    ZELT_Entity* c = sb.Object("columns", columns, kTexEnv);
+    sb.Maps(c, stone, light);
+    sb.MapUV(c, 1, 1, {1, 1, 1}, {}, 2);
+    const V3 soldierAt{-170, 0, -100}, dogAt{170, 0, 20};
     ZELT_Entity* soldier = sb.Morph("soldier.mdl", SoldierFrames(), kTexEnv);
     sb.Maps(soldier, cloth, light);
     sb.MapUV(soldier, 1, 1, {1, 1, 1});
-    std::vector<Key> sk = {{0, {-1000, 0, -400}, {FacingHeading(1, 0.3f), 0, 0}},
-                           {30, {-200, 0, -150}, {FacingHeading(1, 0.3f), 0, 0}},
-                           {38, {-200, 0, -150}, {FacingHeading(1, 0), 0, 0}}};
-    sb.Keys(soldier, sk);
+    sb.Keys(soldier, Runner(0, soldierAt, dogAt));
     ZELT_Entity* dog = sb.Morph("dog.mdl", DogFrames(), kTexEnv);
     sb.Maps(dog, fur, light);
     sb.MapUV(dog, 1, 2, {1, 1, 1});
-    std::vector<Key> dk = {{0, {1000, 0, 300}, {FacingHeading(-1, -0.4f), 0, 0}},
-                           {30, {250, 0, 0}, {FacingHeading(-1, -0.2f), 0, 0}},
-                           {38, {250, 0, 0}, {FacingHeading(-1, 0), 0, 0}}};
-    sb.Keys(dog, dk);
-    for (int i = 0; i < 3; ++i) {
+    sb.Keys(dog, Runner(1.1f, dogAt, soldierAt));
+    for (int i = 0; i < 4; ++i) {
         ZELT_Entity* torch = sb.Light("torch" + std::to_string(i), "torch");
-        sb.Place(torch, {float(-900 + 900 * i), 380, 1150});
+        const float x = float(-975 + 650 * i);
+        std::vector<Key> tk;
+        for (int k = 0; k <= 37; ++k) tk.push_back({double(k), {x, 400 + 8 * std::sin(float(k) * 2.3f + float(i)), i % 2 ? 1250.0f : -1250.0f}, {}});
+        sb.Keys(torch, tk);
     }
-    sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        float a = float(t) / 38.0f;
-        return Shot{{-250 + 200 * a, 260 - 60 * a, -1050 + 250 * a}, {float(-250 + 250 * a), 90, -80}};
-    }));
+    // The camera runs with the pair, behind them and to one side (kept inside the hall), then
+    // draws back for the fight.
+    std::vector<ShotKey> shots;
+    for (int i = 0; i <= 27; i += 3) {
+        const V3 p = RunPath(float(i) - 0.5f), d = RunPath(float(i) + 0.5f) - RunPath(float(i) - 1.5f);
+        const float len = std::sqrt(d.x * d.x + d.z * d.z) + 1e-3f;
+        const V3 ahead{d.x / len, 0, d.z / len}, side{-ahead.z, 0, ahead.x};
+        const float s = (i / 3) % 2 ? 1.0f : -1.0f;
+        V3 at = p - ahead * 520 + side * (320 * s);
+        at.x = std::clamp(at.x, -1100.0f, 1100.0f);
+        at.z = std::clamp(at.z, -1100.0f, 1100.0f);
+        shots.push_back({double(i), V3{at.x, 320, at.z}, p + V3{0, 90, 0}, 0.1f, 0, 0.2f});
+    }
+    shots.push_back({kStand, {320, 360, -900}, {0, 70, -40}, 0.2f, 0, 0});
+    shots.push_back({37, {-260, 300, -880}, {0, 70, -40}});
+    sb.Keys(sb.Camera(), CameraKeys(shots));
     out.Put(D("Quake2.zelt"), sb.Write({{"walls", KeyForm::FKey}}));
 }
 
-void BumpScene(Output& out) {
-    Ramps r({{200, 120, 60}, {100, 120, 160}, {180, 180, 190}, {150, 90, 60}, {90, 150, 110}, {200, 80, 100}, {220, 200, 140}, kWhite});
-    PutPalette(out, D("Bump.palette"), r.pal);
-    out.Put(D("Bump.ShinePalette"), ShineTable(r.pal, kShineOffset));
-    const std::string tex = PutMap(out, D("BumpRust.iff"), MetalTexture(401, r.Of(0, 0.3f, 0.75f)), r.pal, true);
-    const std::string env = PutMap(out, D("BumpEnv.raw"), LightLevels(1.8f), r.pal, false);
-    const std::string bump = PutMap(out, D("BumpPlates.raw"), BumpHeights(402), r.pal, false);
-    SceneBuilder sb;
-    sb.Background(0, 0x000000, 1);
-    FlareEffect(sb, out, r, 6, "spot", "TBump");
-    const double T = 21;
-    ZELT_Entity* drum = sb.Object("drum", Cylinder(260, 500, 24, true), kBump);
-    sb.Maps(drum, tex, env, bump);
-    sb.MapUV(drum, 1, 1, {2, 2, 2}, {}, 3);
-    sb.Keys(drum, Spin(T, {0, 0, 0}, {18, 8, 0}));
-    ZELT_Entity* lamp = sb.Light("lamp", "spot");
-    std::vector<Key> lk;
-    for (int i = 0; i <= 21; ++i) lk.push_back({double(i), {500 * std::sin(float(i) * 0.4f), 250, -450}, {}});
-    sb.Keys(lamp, lk);
-    sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        return Shot{{float(300 * std::sin(t * 0.2)), 200, float(-1300 + 10 * t)}, {0, 0, 0}};
-    }));
-    out.Put(D("BumpScene.zelt"), sb.Write());
-}
-
-void Roller(Output& out) {
-    // A ride along a looping track over a plain, under a sky dome that fills the frame.
-    Ramps r({{70, 130, 220}, {90, 160, 70}, {200, 60, 50}, {200, 200, 210}, {220, 180, 60}, {150, 100, 70}, {120, 200, 240}, kWhite});
-    PutPalette(out, D("Roller.palette"), r.pal);
-    const std::string sky = PutMap(out, D("RollerSky.iff"), GradientTexture(r.Of(6, 0.4f, 1.0f), true), r.pal, true);
-    const std::string grass = PutMap(out, D("RollerGrass.raw"), CheckerTexture(8, r.Of(1, 0.3f, 0.6f), r.Of(1, 0.2f, 0.5f)), r.pal, false);
-    const std::string rail = PutMap(out, D("RollerRail.iff"), MetalTexture(501, r.Of(2, 0.3f, 0.8f)), r.pal, true);
-    const std::string light = PutMap(out, D("RollerLight.raw"), LightLevels(1.2f), r.pal, false);
-    SceneBuilder sb;
-    sb.Background(2, 0x000000, 1);
-    FlareEffect(sb, out, r, 4, "sun", "Roller");
-    const double T = 29;
-    Mesh dome = Sphere(20000, 16, 8);
-    ZELT_Entity* d = sb.Object("sky", dome, kTex | ZELT_RF_TWOSIDED | ZELT_RF_FARTHEST);
-    sb.Maps(d, sky, "");
-    sb.MapUV(d, 2, 1, {1, 1, 1}, {}, 4, 2);
-    ZELT_Entity* ground = sb.Object("ground", Grid(16000, 16000, 12, 12, nullptr), kTex | ZELT_RF_TWOSIDED);
-    sb.Maps(ground, grass, "");
-    sb.MapUV(ground, 0, 1, {16, 16, 16});
-    sb.Place(ground, {0, -50, 0});
-    auto track = [](float u) {
-        float a = u * 2 * kPi;
-        return V3{2500 * std::sin(a), 500 + 350 * std::sin(a * 3) + 200 * std::cos(a * 2), 1800 * std::sin(a * 2)};
-    };
-    Mesh rails;
-    const int segs = 120;
-    for (int i = 0; i < segs; ++i) {
-        V3 p = track(float(i) / segs), q = track(float(i + 1) / segs);
-        V3 mid = (p + q) * 0.5f, dir = q - p;
-        float len = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-        float yaw = std::atan2(dir.x, dir.z) * 180 / kPi, pitch = -std::asin(dir.y / len) * 180 / kPi;
-        rails.Add(Moved(Box({70, 10, len + 4}), mid, {pitch, yaw, 0}));
-        if (i % 6 == 0) rails.Add(Moved(Box({12, mid.y + 50, 12}), {mid.x, (mid.y - 50) / 2, mid.z}));
-    }
-    ZELT_Entity* rt = sb.Object("track", rails, kTexEnv | ZELT_RF_TWOSIDED);
-    sb.Maps(rt, rail, light);
-    sb.MapUV(rt, 0, 1, {2, 2, 2});
-    ZELT_Entity* sun = sb.Light("sun", "sun");
-    sb.Place(sun, {6000, 5000, 12000});
-    sb.Keys(sb.Camera(), CameraPath(T, 0.5, [&](double t) {
-        float u = float(t / T);
-        V3 p = track(u), ahead = track(u + 0.02f);
-        return Shot{p + V3{0, 160, 0}, ahead + V3{0, 100, 0}};
-    }));
-    out.Put(D("Roller.zelt"), sb.Write());
-}
-
-void DragonScene(Output& out) {
-    Ramps r({{160, 60, 40}, {90, 130, 80}, {200, 170, 90}, {100, 110, 140}, {230, 120, 50}, {130, 90, 140}, {240, 220, 170}, kWhite});
-    PutPalette(out, D("Dragon.palette"), r.pal);
-    const std::string scales = PutMap(out, D("DragonScales.iff"), MarbleTexture(601, r.Of(0, 0.3f, 0.8f)), r.pal, true);
-    const std::string rock = PutMap(out, D("DragonRock.raw"), NoiseTexture(602, r.Of(3, 0.2f, 0.7f)), r.pal, false);
-    const std::string sky = PutMap(out, D("DragonSky.iff"), GradientTexture(r.Of(4, 0.3f, 0.95f), true), r.pal, true);
-    const std::string light = PutMap(out, D("DragonLight.raw"), LightLevels(1.3f), r.pal, false);
-    SceneBuilder sb;
-    sb.Background(1, 0x804020, 2, sky);
-    FlareEffect(sb, out, r, 4, "sun", "Dragon");
-    const double T = 21;
-    ZELT_Entity* hills = sb.Object("mountains", Grid(14000, 14000, 16, 16, [](float x, float z) {
-                                       return -600.0f + 500.0f * std::fabs(std::sin(x / 1500.0f) * std::cos(z / 1300.0f));
-                                   }),
-                                   kTex | ZELT_RF_TWOSIDED);
-    sb.Maps(hills, rock, "");
-    sb.MapUV(hills, 0, 1, {8, 8, 8});
-    std::vector<Mesh> flap;
-    for (int i = 0; i < 8; ++i) flap.push_back(Dragon(std::cos(float(i) / 7.0f * kPi)));
-    ZELT_Entity* dragon = sb.Morph("dragon.mdl", flap, kTexEnv | ZELT_RF_TWOSIDED);
-    sb.Maps(dragon, scales, light);
-    sb.MapUV(dragon, 1, 2, {1, 1, 1});
-    std::vector<Key> k;
-    for (int i = 0; i <= 21; ++i) {
-        float a = float(i) * 0.3f;
-        V3 p{1100 * std::sin(a), 300 + 120 * std::sin(a * 2), 1100 * std::cos(a)};
-        k.push_back({double(i), p, {FacingHeading(std::cos(a), -std::sin(a)), 0, -20}});
-    }
-    Unwrap(k);
-    sb.Keys(dragon, k);
-    ZELT_Entity* sun = sb.Light("sun", "sun");
-    sb.Place(sun, {-5000, 3000, 9000});
-    sb.Keys(sb.Camera(), CameraPath(T, 1.0, [](double t) {
-        float a = float(t) * 0.3f;
-        return Shot{{2200 * std::sin(a - 0.6f), 600, 2200 * std::cos(a - 0.6f)}, {1100 * std::sin(a), 300, 1100 * std::cos(a)}};
-    }));
-    out.Put(D("Dragon.zelt"), sb.Write());
-}
-
-void Credits(Output& out) {
-    // Words in block letters come forward one after another; everything within 1000 units.
-    Ramps r({{230, 200, 90}, {90, 160, 230}, {220, 90, 90}, {120, 210, 120}, {200, 120, 220}, {160, 160, 170}, {240, 150, 60}, kWhite});
-    PutPalette(out, D("Credits.palette"), r.pal);
-    const std::string gold = PutMap(out, D("CreditsGold.iff"), MetalTexture(701, r.Of(0, 0.35f, 0.85f)), r.pal, true);
-    const std::string light = PutMap(out, D("CreditsLight.raw"), LightLevels(1.2f), r.pal, false);
-    SceneBuilder sb;
-    sb.Background(0, 0x000000, 1);
-    FlareEffect(sb, out, r, 0, "spark", "Credits");
-    const double T = 17;
-    const char* words[] = {"ZELT", "CODE", "MUSIC", "SDL2", "THANKS"};
-    for (int i = 0; i < 5; ++i) {
-        ZELT_Entity* w = sb.Object(std::string("word") + std::to_string(i), BlockText(words[i], 14, 14), kTexEnv);
-        sb.Maps(w, gold, light);
-        sb.MapUV(w, 0, 2, {1, 1, 1});
-        const double t0 = 0.5 + 3.2 * i;
-        std::vector<Key> k = {{0, {0, 0, 950}, {0, 0, 0}, 0, 0, 0, ZELT_KF_HIDDEN},
-                              {t0, {0, 0, 950}, {0, 0, 0}},
-                              {t0 + 1.6, {0, 0, 250}, {0, 0, 0}},
-                              {t0 + 3.2, {-150, 0, -150}, {60, 0, 0}, 0, 0, 0, ZELT_KF_HIDDEN},
-                              {T, {-150, 0, -150}, {60, 0, 0}, 0, 0, 0, ZELT_KF_HIDDEN}};
-        sb.Keys(w, k);
-    }
-    ZELT_Entity* lamp = sb.Light("lamp", "spark");
-    sb.Place(lamp, {250, 150, 600});
-    std::vector<Key> ck = {{0, {0, 0, -200}, {}}, {T, {0, 0, -200}, {}}};
-    sb.Keys(sb.Camera(), ck);
-    out.Put(D("Credits2.zelt"), sb.Write());
-}
-
-void Logo(Output& out) {
-    Ramps r({{210, 210, 220}, {60, 110, 200}, {230, 170, 60}, {200, 70, 60}, {90, 180, 120}, {150, 90, 200}, {240, 230, 200}, kWhite});
-    PutPalette(out, D("ZELTLogo.palette"), r.pal);
-    out.Put(D("ZELTLogo.ShinePalette"), ShineTable(r.pal, kShineOffset));
-    const std::string chrome = PutMap(out, D("LogoChrome.iff"), MetalTexture(801, r.Of(0, 0.4f, 0.85f)), r.pal, true);
-    const std::string light = PutMap(out, D("LogoLight.raw"), LightLevels(1.6f), r.pal, false);
-    SceneBuilder sb;
-    sb.Background(0, 0x000000, 1);
-    FlareEffect(sb, out, r, 2, "shine", "Logo");
-    const double T = 11;
-    ZELT_Entity* logo = sb.Object("logo", BlockText("ZELT", 22, 30), kTexEnv);
-    sb.Maps(logo, chrome, light);
-    sb.MapUV(logo, 0, 2, {1, 1, 1});
-    sb.Sparkles(logo, "shine", 4);
-    std::vector<Key> k;
-    for (int i = 0; i <= 11; ++i) k.push_back({double(i), {0, 0, 760}, {float(int(30 * std::sin(float(i) * 0.6f))), float(int(10 * std::sin(float(i) * 0.4f))), 0}});
-    sb.Keys(logo, k);
-    ZELT_Entity* lamp = sb.Light("lamp", "shine");
-    std::vector<Key> lk;
-    for (int i = 0; i <= 11; ++i) lk.push_back({double(i), {float(-400 + 80 * i), 160, 600}, {}});
-    sb.Keys(lamp, lk);
-    std::vector<Key> ck = {{0, {0, 0, -100}, {}}, {T, {0, 0, 0}, {}}};
-    sb.Keys(sb.Camera(), ck);
-    out.Put(D("ZELTLogo.zelt"), sb.Write({{"logo", KeyForm::FKey}}));
-}
-
-} // namespace
+} // namespace tolmenn
 
 void BuildTolmenn(Output& out) {
+    using namespace tolmenn;
     Intro(out);
     Skarn(out);
     Quake(out);
