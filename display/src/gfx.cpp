@@ -33,16 +33,21 @@ void FillFlat(uint32_t* table, uint32_t red, uint32_t green, uint32_t blue) {
 
 } // namespace
 
-int32_t ZELT_InitGFX() {
+void ZELT_FillFixedPalettes() {
     FillFlat(BlackPalette, 0, 0, 0);
     FillFlat(WhitePalette, 0xFF000000u, 0xFF000000u, 0xFF000000u);
     FillFlat(RedPalette, 0xFF000000u, 0, 0);
     FillFlat(BluePalette, 0, 0, 0xFF000000u);
+}
 
-    // The mode's presentation decides the clock, so it is chosen before the timer starts. The
-    // record and share presentations write the show to a file from its first frame on (a
-    // capture that cannot start has said why; the show plays on without it).
-    PlatVideo_Init(DisplayID);
+int32_t ZELT_InitGFX() {
+    ZELT_FillFixedPalettes();
+
+    // The mode's presentation decides the clock, so it is chosen before the timer starts. An
+    // unknown mode, or a window where no display can be opened, goes no further (the platform
+    // keeps the reason). The record and share presentations write the show to a file from its
+    // first frame on (a capture that cannot start has said why; the show plays on without it).
+    if (!PlatVideo_Init(DisplayID)) return 0;
     if (PlatCapture_ShowFormat(DisplayID)) (void)PlatCapture_BeginShow(DisplayID);
     if (!InitTimer()) {
         std::printf("cannot init timer\n");

@@ -72,3 +72,34 @@ uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, 
     if (!reached) WaitTOF();
     return reached;
 }
+
+const char* ZELT_MusicError() { return PlatMusic_LastError(); }
+
+void ZELT_SetMusicQuiet(int32_t quiet) { PlatMusic_SetQuiet(quiet); }
+
+struct ZELT_MusicProbe {
+    PlatModuleProbe* Plat;
+};
+
+ZELT_MusicProbe* ZELT_ProbeMusic(const void* image, uint32_t length, char* error, size_t size) {
+    PlatModuleProbe* plat = PlatMusic_Probe(image, length, error, size);
+    if (!plat) return nullptr;
+    auto* probe = static_cast<ZELT_MusicProbe*>(ZELT_AllocVec(sizeof(ZELT_MusicProbe), ZELT_MEMF_CLEAR));
+    if (!probe) {
+        PlatMusic_ProbeClose(plat);
+        if (size) error[0] = 0;
+        return nullptr;
+    }
+    probe->Plat = plat;
+    return probe;
+}
+
+double ZELT_MusicProbeTime(ZELT_MusicProbe* probe, uint16_t position, uint16_t row) {
+    return probe ? PlatMusic_ProbeTime(probe->Plat, position, row) : 0;
+}
+
+void ZELT_FreeMusicProbe(ZELT_MusicProbe* probe) {
+    if (!probe) return;
+    PlatMusic_ProbeClose(probe->Plat);
+    ZELT_FreeVec(probe);
+}

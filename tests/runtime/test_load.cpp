@@ -198,6 +198,7 @@ TEST(FileHook, NamesFromDataFilesStayInsideTheDataFolder) {
             EXPECT_EQ(FileSize, 0u);
             if (c.why) {
                 EXPECT_EQ(printed, "Refused " + c.name + " named by Data/Scene.zelt: " + c.why + "\n");
+                EXPECT_EQ(std::string(ZELT_LoadFault), c.name + " is refused: " + c.why);
             } else {
                 EXPECT_EQ(printed.rfind("Can't open " + (c.show / c.name).string() + "\n", 0), 0u) << printed;
             }

@@ -12,6 +12,7 @@ programs. Prints one line per check and ends with 'N passed, N failed'."""
 import argparse
 import base64
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -131,6 +132,11 @@ def desktop_lines(native, show, missing):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def same_folder(lines):
+    """The lines with the folder of a "Go to: <folder>/Data" line put aside."""
+    return [re.sub(r'^Go to: .*/Data\b', 'Go to: <folder>/Data', line) for line in lines]
+
+
 def missing_file(url, native):
     show, missing = 'karvelle', 'Data/Compatible_640x512.palette'
     expected = desktop_lines(native, show, missing)
@@ -142,6 +148,9 @@ def missing_file(url, native):
         b.wait_for('zeltPage.ended', 60)
         lines = b.eval('zeltPage.lines')
         message = b.eval('document.getElementById("message").textContent')
+        # The "Go to:" line names the folder the show looked in, which is the page's own.
+        lines, expected = same_folder(lines), same_folder(expected)
+        message = '\n'.join(same_folder(message.splitlines()))
         check('missing data file: the desktop\'s message, on the page',
               lines == expected and expected and all(l in message for l in expected),
               f'page {lines}, desktop {expected}')

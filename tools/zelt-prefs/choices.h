@@ -1,18 +1,10 @@
-// Names of the display and audio modes a user chooses from, and their identifiers.
+// Names of the display and audio modes a user chooses from, and their identifiers (the
+// run-time's choices, which the shows' command line takes too).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
-
-struct AudioChoice {
-    uint32_t id;
-    std::string name;
-};
-
-// Every audio mode offered, in the player's order.
-std::vector<AudioChoice> AudioChoices();
 
 // "window-PAL-320x256": presentation, family, size.
 std::string DisplayModeName(uint32_t id);

@@ -1,42 +1,41 @@
 // zelt-prefs: how a user chooses what the shows play with. Lists the display and audio modes,
 // writes ".preferences" from named choices, and prints what an existing file selects.
+// Exit status: 0 done, 1 a file could not be read or written, 2 a bad command line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "choices.h"
+#include "zelt/choices.h"
 #include "zelt/files.h"
 #include "zelt/plat_video.h"
 
 namespace {
 
-void Usage() {
-    std::puts(
-        "usage: zelt-prefs list\n"
-        "       zelt-prefs show [FILE]\n"
-        "       zelt-prefs write [--display MODE] [--audio MODE] [--frequency HZ]\n"
-        "                        [--music on|off] [--fps on|off] [--output FILE]\n"
-        "\n"
-        "MODE is a name from 'zelt-prefs list' or its number (0x...). FILE defaults to\n"
-        ".preferences in the current directory, where the shows read it. Defaults for write:\n"
-        "display window-PAL-320x256, audio default, 44100 Hz, music on, frame rate off.");
+const char kUsage[] =
+    "usage: zelt-prefs list [WORD]\n"
+    "       zelt-prefs show [FILE]\n"
+    "       zelt-prefs write [--display MODE] [--audio MODE] [--frequency HZ]\n"
+    "                        [--music on|off] [--fps on|off] [--output FILE | --user SHOW]\n"
+    "       zelt-prefs -h|--help\n"
+    "\n"
+    "list shows the display and audio modes (only those whose line holds WORD, such as card,\n"
+    "window or sinc). MODE is a name from the list or its number (0x...). FILE defaults to\n"
+    ".preferences in the current directory, where a show in its own folder reads it;\n"
+    "--user SHOW (karvelle or tolmenn) writes the file an installed show reads from your\n"
+    "configuration folder ($XDG_CONFIG_HOME/zelt/SHOW.preferences). Defaults for write:\n"
+    "display window-PAL-320x256, audio default, 44100 Hz, music on, frame rate off.\n";
+
+int Usage(int status) {
+    std::fputs(kUsage, status == 0 ? stdout : stderr);
+    return status;
 }
 
-void List() {
-    std::printf("Display modes:\n");
-    std::printf("  %-10s  %-26s  %-9s  %-6s  %-6s  %s\n", "id", "name", "size", "path", "rate",
-                "presentation");
-    for (size_t i = 0; i < PlatMode_Count(); i++) {
-        const PlatModeInfo* m = PlatMode_At(i);
-        std::string size = std::to_string(m->Width) + "x" + std::to_string(m->Height);
-        std::printf("  0x%08X  %-26s  %-9s  %-6s  %2u Hz   %s\n", m->ID, DisplayModeName(m->ID).c_str(),
-                    size.c_str(), m->Planar ? "planar" : "chunky", m->Rate,
-                    PlatMode_PresentationName(m->Presentation));
-    }
-    std::printf("\nAudio modes:\n");
-    for (const AudioChoice& c : AudioChoices())
-        std::printf("  0x%08X  %-18s  %s\n", c.id, c.name.c_str(), DescribeAudioMode(c.id).c_str());
+int Bad(const std::string& why) {
+    std::fprintf(stderr, "zelt-prefs: %s\n", why.c_str());
+    return Usage(2);
 }
 
 int Show(const std::string& path) {
@@ -72,35 +71,26 @@ int Write(int argc, char** argv) {
     p.AudioFrequency = 44100;
     p.DisplayID = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0);
     std::string path = ".preferences";
+    bool user = false;
     for (int i = 0; i < argc; i++) {
         std::string opt = argv[i];
-        if (i + 1 >= argc) {
-            std::printf("zelt-prefs: %s needs a value\n", opt.c_str());
-            return 2;
-        }
+        if (opt == "-h" || opt == "--help") return Usage(0);
+        if (i + 1 >= argc) return Bad(opt + " needs a value");
         std::string v = argv[++i];
         uint32_t flag = 0;
         if (opt == "--display") {
             auto id = ParseDisplayMode(v);
-            if (!id) {
-                std::printf("zelt-prefs: no display mode '%s' (see zelt-prefs list)\n", v.c_str());
-                return 2;
-            }
+            if (!id) return Bad("no display mode '" + v + "' (see zelt-prefs list)");
             p.DisplayID = *id;
         } else if (opt == "--audio") {
             auto id = ParseAudioMode(v);
-            if (!id) {
-                std::printf("zelt-prefs: no audio mode '%s' (see zelt-prefs list)\n", v.c_str());
-                return 2;
-            }
+            if (!id) return Bad("no audio mode '" + v + "' (see zelt-prefs list)");
             p.AudioModeID = *id;
         } else if (opt == "--frequency") {
             char* end = nullptr;
             unsigned long hz = std::strtoul(v.c_str(), &end, 10);
-            if (v.empty() || *end || hz < 8000 || hz > 192000) {
-                std::printf("zelt-prefs: frequency must be 8000..192000 Hz\n");
-                return 2;
-            }
+            if (v.empty() || *end || hz < 8000 || hz > 192000)
+                return Bad("frequency must be 8000..192000 Hz, not '" + v + "'");
             p.AudioFrequency = static_cast<uint32_t>(hz);
         } else if (opt == "--music" && OnOff(v, &flag)) {
             p.NoMusicFlag = flag ? 0 : 1;
@@ -108,10 +98,22 @@ int Write(int argc, char** argv) {
             p.FPSFlag = flag;
         } else if (opt == "--output") {
             path = v;
+        } else if (opt == "--user") {
+            char where[4096];
+            if (v != "karvelle" && v != "tolmenn") return Bad("--user wants karvelle or tolmenn, not '" + v + "'");
+            if (!ZELT_UserPrefsPath(v.c_str(), where, sizeof where))
+                return Bad("no configuration folder: neither XDG_CONFIG_HOME nor HOME is set");
+            path = where;
+            user = true;
+        } else if (opt == "--music" || opt == "--fps") {
+            return Bad(opt + " wants on or off, not '" + v + "'");
         } else {
-            std::printf("zelt-prefs: bad option %s %s\n", opt.c_str(), v.c_str());
-            return 2;
+            return Bad("unknown option '" + opt + "'");
         }
+    }
+    if (user) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     }
     if (!SaveZELTPrefsFile(path.c_str(), &p)) {
         std::printf("zelt-prefs: cannot write %s\n", path.c_str());
@@ -124,13 +126,23 @@ int Write(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "list") == 0 && argc == 2) {
-        List();
+    if (argc < 2) return Usage(0);
+    const std::string command = argv[1];
+    if (command == "-h" || command == "--help") return Usage(0);
+    if (command == "list" && argc <= 3) {
+        const char* word = argc == 3 ? argv[2] : nullptr;
+        if (word && word[0] == '-') return Bad("unknown option '" + std::string(word) + "'");
+        if (ZELT_ListModes(stdout, word) == 0) {
+            std::printf("No display or audio mode matches '%s'.\n", word);
+            return 1;
+        }
         return 0;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "show") == 0 && argc <= 3)
+    if (command == "show" && argc <= 3) {
+        if (argc == 3 && argv[2][0] == '-') return Bad("unknown option '" + std::string(argv[2]) + "'");
         return Show(argc == 3 ? argv[2] : ".preferences");
-    if (argc >= 2 && std::strcmp(argv[1], "write") == 0) return Write(argc - 2, argv + 2);
-    Usage();
-    return argc == 1 ? 0 : 2;
+    }
+    if (command == "write") return Write(argc - 2, argv + 2);
+    if (command == "list" || command == "show") return Bad("too many arguments");
+    return Bad("unknown command '" + command + "'");
 }

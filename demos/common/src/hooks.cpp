@@ -1,4 +1,5 @@
 // The hooks the sequencer calls every frame: render, palette and stop.
+#include "demo_private.h"
 #include "zelt/demo.h"
 #include "zelt/display.h"
 #include "zelt/raster.h"
@@ -18,6 +19,7 @@ void RenderFrameEnd(ZELT_DView* view) {
     if (FPSFlag) RenderInfoBar(view->RastPort, YOffset, WhiteColor);
     FrameEvent(); // the frame's duration is measured here
     ZELT_SwitchView(view);
+    DemoProgressFrame();
 }
 
 uintptr_t RenderFrameHook(ZELT_Hook* hook, void* scene, void* /*message*/) {
@@ -35,5 +37,6 @@ uintptr_t PaletteHookFunc(ZELT_Hook* hook, void* message, void* /*unused*/) {
 }
 
 uintptr_t StopHookFunc(ZELT_Hook* /*hook*/, void* /*object*/, void* /*message*/) {
+    if (DemoSignalled()) PlatRequestQuit();
     return PlatQuitRequested() ? 1 : 0;
 }

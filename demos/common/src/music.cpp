@@ -6,9 +6,15 @@
 #include <cstdlib>
 
 #include "demo_private.h"
-#include "zelt/demo.h"
 #include "zelt/files.h"
 #include "zelt/music.h"
+#include "zelt/plat_video.h"
+
+namespace {
+
+const char* ModuleName = ""; // the file Module was loaded from
+
+} // namespace
 
 uint16_t MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row) {
     return ZELT_MusicPositionReached(player, position, row);
@@ -18,8 +24,10 @@ void DemoOpenPlayer() {
     DBPlayerBase = ZELT_OpenMusicPlayer(ZELT_MUSIC_VERSION);
     if (!DBPlayerBase) {
         std::printf("Cannot open dbplayer.library, version %d\n", 1);
-        std::exit(0);
+        std::exit(1); // a failure: the Parts' status 0 would report it as success
     }
+    // A module that does not play is told once, by name, in DemoStartModule.
+    ZELT_SetMusicQuiet(1);
 }
 
 void DemoClosePlayer() {
@@ -27,15 +35,35 @@ void DemoClosePlayer() {
     DBPlayerBase = nullptr;
 }
 
-void DemoLoadModule(const char* name) { DemoLoadFile(Module, name, 0, &ModuleSize); }
-
-// The last argument is the play count: the song plays once and the show ends before it would
-// repeat.
-int32_t DemoStartModule() {
-    return ZELT_StartMusic(DBPlayerBase, Module, ModuleSize, AudioModeID, AudioFrequency, 1);
+void DemoLoadModule(const char* name) {
+    ModuleName = name;
+    Module = DemoReadFile(name);
+    ModuleSize = Module ? FileSize : 0;
+    if (!Module && DemoRun != DEMO_CHECK) CleanUp();
 }
 
-void DemoStopMusic() { ZELT_StopMusic(DBPlayerBase); }
+// The last argument is the play count: the song plays once and the show ends before it would
+// repeat. A module that cannot be played is told in one line; a show that goes on without it
+// finds its waits for the music passing at once.
+int32_t DemoStartModule(bool goesOn) {
+    if (DemoRun != DEMO_PLAY) {
+        DryStartMusic(Module, ModuleSize, ModuleName);
+        return Module ? 0 : 1;
+    }
+    const int32_t result =
+        ZELT_StartMusic(DBPlayerBase, Module, ModuleSize, AudioModeID, AudioFrequency, 1);
+    if (result != 0)
+        std::printf("%s: cannot play music module: %s%s\n", ModuleName,
+                    ZELT_MusicError()[0] ? ZELT_MusicError() : "no player",
+                    goesOn ? "; the show goes on without music" : "");
+    std::fflush(stdout);
+    return result;
+}
+
+void DemoStopMusic() {
+    if (DemoRun != DEMO_PLAY) return DryStopMusic();
+    ZELT_StopMusic(DBPlayerBase);
+}
 
 void DemoFreeModule() {
     DemoFree(Module);
@@ -46,7 +74,10 @@ void DemoFreeModule() {
 // is requested, so the loop needs no test of its own.
 void DemoWaitMusic(uint16_t position, uint16_t row) {
     if (NoMusicFlag) return;
+    if (DemoRun != DEMO_PLAY) return DryWaitMusic(position, row);
     while (!MusicPositionReached(DBPlayerBase, position, row)) {
+        DemoProgressPoll();
+        if (DemoSignalled()) PlatRequestQuit();
     }
     DemoCheckQuit();
 }

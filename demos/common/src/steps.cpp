@@ -1,31 +1,49 @@
 // The steps a show script is made of. Each one that can fail, or that waits, ends the program
-// through CleanUp on failure or once the user has asked to quit.
+// through CleanUp on failure or once the user has asked to quit. In a dry run the steps that
+// play count their time instead, and a check run goes on past a file at fault with a stand-in.
 #include <cstdio>
 
 #include "demo_private.h"
-#include "zelt/demo.h"
+#include "zelt/animation.h"
 #include "zelt/display.h"
 #include "zelt/files.h"
+#include "zelt/filecheck.h"
 #include "zelt/sequencer.h"
 
 const uint32_t* PicturePalette = nullptr;
 
+namespace {
+
+constexpr uint64_t OneSecond = 709379;
+// The fades of a picture: in over one second, out over two.
+constexpr uint64_t PictureFadeIn = OneSecond, PictureFadeOut = 2 * OneSecond;
+
+} // namespace
+
 void DemoCheckQuit() {
-    if (!GfxStarted) return;
-    PlatVideo_Poll();
+    DemoProgressPoll();
+    if (DemoSignalled()) PlatRequestQuit();
+    if (GfxStarted) PlatVideo_Poll();
     if (PlatQuitRequested()) CleanUp();
 }
 
 void DemoLoadFile(uint8_t*& dest, const char* name, uint32_t minSize, uint32_t* size) {
-    dest = static_cast<uint8_t*>(XPK_UnPackFile(name));
-    if (!dest) CleanUp();
-    const uint32_t length = FileSize;
-    if (size) *size = length;
+    dest = DemoReadFile(name);
+    uint32_t length = dest ? FileSize : 0;
+    char fault[ZELT_FAULT_BYTES];
     // Pictures, texts and tables are read by their fixed sizes: a shorter file is not used.
-    if (length < minSize) {
+    if (dest && !ZELT_CheckFileSize(name, length, minSize, 1, fault)) {
         DemoFree(dest);
-        CleanUp();
+        DemoReport(name, fault);
+    } else if (dest) {
+        DemoReport(name, nullptr);
     }
+    if (!dest && DemoRun == DEMO_CHECK) {
+        dest = DryBlankFile(minSize);
+        length = minSize;
+    }
+    if (!dest) CleanUp();
+    if (size) *size = length;
     DemoCheckQuit();
 }
 
@@ -43,7 +61,15 @@ void DemoFreePalette(ZELT_Palette*& palette) {
 }
 
 void DemoPlaySceneKeepWhite(const LoadedScene* loaded) {
+    if (DemoRun != DEMO_PLAY) {
+        // The sequencer plays from the first key to the last, one frame after another.
+        const ZELT_KeyFrame* last = ZELT_GetLastSceneKeyFrame(loaded->scene);
+        DryPass(last ? last->Time : 0);
+        return;
+    }
+    DemoProgressScene(true);
     ZELT_AnimSequence(loaded->scene, AnimationTags);
+    DemoProgressScene(false);
     DemoCheckQuit();
 }
 
@@ -52,16 +78,23 @@ void DemoPlayScene(const LoadedScene* loaded) {
     DemoPlaySceneKeepWhite(loaded);
 }
 
-void DemoLoadViewPalette(const uint32_t* table) { LoadRGB32(DView->ViewPort, table); }
+void DemoLoadViewPalette(const uint32_t* table) {
+    if (DemoRun == DEMO_PLAY) LoadRGB32(DView->ViewPort, table);
+}
 
 void DemoFadeOut(const uint32_t* table, uint32_t red, uint32_t green, uint32_t blue,
                  uint32_t duration) {
+    if (DemoRun != DEMO_PLAY) return DryPass(duration);
     FadeOutPalette(DView, table, red, green, blue, duration);
     DemoCheckQuit();
 }
 
 void DemoShowPicture(const uint8_t* pixels, const uint32_t* palette, int32_t w, int32_t h,
                      uint32_t red, uint32_t green, uint32_t blue) {
+    if (DemoRun != DEMO_PLAY) {
+        PicturePalette = palette;
+        return DryPass(PictureFadeIn);
+    }
     // A picture that cannot be shown is simply not seen; the show goes on.
     if (ZELT_ShowPicture(pixels, palette, DisplayID, w, h, red, green, blue))
         PicturePalette = palette;
@@ -69,12 +102,18 @@ void DemoShowPicture(const uint8_t* pixels, const uint32_t* palette, int32_t w, 
 }
 
 void DemoShutDownPicture() {
+    if (DemoRun != DEMO_PLAY) {
+        if (PicturePalette) DryPass(PictureFadeOut);
+        PicturePalette = nullptr;
+        return;
+    }
     ZELT_ShutDownPicture(PicturePalette);
     PicturePalette = nullptr;
     DemoCheckQuit();
 }
 
 void DemoDelay(int32_t ticks) {
+    if (DemoRun != DEMO_PLAY) return DryPass(static_cast<uint64_t>(ticks) * OneSecond / 50);
     Delay(ticks);
     DemoCheckQuit();
 }
@@ -84,6 +123,7 @@ void DemoFinish(const char* successLine) {
     DemoFreePalette(BluePal);
     DemoFreePalette(WhitePal);
     DemoFreePalette(BlackPal);
-    std::fputs(successLine, stdout);
+    ShowEnded = true;
+    if (DemoRun == DEMO_PLAY) std::fputs(successLine, stdout);
     CleanUp();
 }

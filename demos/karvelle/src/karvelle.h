@@ -8,9 +8,12 @@
 // The ten credits bitmaps of the title scene (320 x 63 pens each), loaded for that scene.
 extern uint8_t* CreditsChunky;
 
-// The program: start-up, then the whole show; returns (0) only when the preferences cannot be
-// read, otherwise the show ends the process through its clean-up.
-int KarvelleMain();
+// The version string the platform's version command looks for (and --version prints).
+extern const char KarvelleVersion[];
+// The program with its command line (DemoMain): returns only for --help, --version,
+// --list-modes, a bad command line or unreadable preferences; otherwise the run ends the
+// process through its clean-up.
+int KarvelleMain(int argc, char** argv);
 // Plays the show after the start-up; does not return.
 [[noreturn]] void KarvelleShow();
 // Releases whatever the show still holds (called by the clean-up).

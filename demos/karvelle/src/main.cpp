@@ -5,14 +5,11 @@
 
 #include <new>
 
-// The version string the platform's version command looks for.
-[[gnu::used]] static const char Version[] = "$VER: Karvelle 1.2 PPC (13.5.98)";
-
 // Memory that runs out in the platform's own code (which allocates with new) ends the show
 // through its clean-up with a line saying so, not with an abort.
-int main() {
+int main(int argc, char** argv) {
     try {
-        return KarvelleMain();
+        return KarvelleMain(argc, argv);
     } catch (const std::bad_alloc&) {
         DemoOutOfMemory();
     }

@@ -73,10 +73,12 @@ template <size_t N> void SetKeys(const Key (&keys)[N]) {
                       keys[i].flags);
 }
 
+// A module that does not play is told by name, and the show ends through CleanUp: this show is
+// cut to its music, and a failed start of the music ends it as a failed load does.
 void StartMusic(const char* name) {
     if (NoMusicFlag) return;
     DemoLoadModule(name);
-    if (DemoStartModule() != 0) CleanUp();
+    if (DemoStartModule(false) != 0) CleanUp();
 }
 
 void StopMusic() {
@@ -289,8 +291,13 @@ const DemoSetup Setup = {
 
 } // namespace
 
-int KarvelleMain() {
-    // Without readable preferences nothing has started; the run ends as every other does.
-    if (!DemoStartUp(&Setup)) return 0;
-    KarvelleShow();
-}
+// Kept in the binary whether or not anything reads it.
+[[gnu::used]] extern const char KarvelleVersion[] = "$VER: Karvelle 1.2 PPC (13.5.98)";
+
+namespace {
+
+const DemoProgram Program = {"karvelle", KarvelleVersion, &Setup, KarvelleShow};
+
+} // namespace
+
+int KarvelleMain(int argc, char** argv) { return DemoMain(&Program, argc, argv); }

@@ -79,7 +79,7 @@ template <size_t N> void SetKeys(const Key (&keys)[N]) {
 void StartMusic(const char* name) {
     if (NoMusicFlag) return;
     DemoLoadModule(name);
-    (void)DemoStartModule();
+    (void)DemoStartModule(true);
     DemoFreeModule();
 }
 
@@ -249,8 +249,13 @@ const DemoSetup Setup = {
 
 } // namespace
 
-int TolmennMain() {
-    // Without readable preferences the player is closed again and the run ends.
-    if (!DemoStartUp(&Setup)) return 0;
-    TolmennShow();
-}
+// Kept in the binary whether or not anything reads it.
+[[gnu::used]] extern const char TolmennVersion[] = "$VER: Tolmenn 1.3.1 PPC (13.5.98)";
+
+namespace {
+
+const DemoProgram Program = {"tolmenn", TolmennVersion, &Setup, TolmennShow};
+
+} // namespace
+
+int TolmennMain(int argc, char** argv) { return DemoMain(&Program, argc, argv); }

@@ -5,9 +5,12 @@
 
 #include "zelt/scene.h"
 
-// The program: start-up, then the whole show; returns (0) only when the preferences cannot be
-// read, otherwise the show ends the process through its clean-up.
-int TolmennMain();
+// The version string the platform's version command looks for (and --version prints).
+extern const char TolmennVersion[];
+// The program with its command line (DemoMain): returns only for --help, --version,
+// --list-modes, a bad command line or unreadable preferences; otherwise the run ends the
+// process through its clean-up.
+int TolmennMain(int argc, char** argv);
 // Loads the intro scene while the start picture is up.
 void TolmennLoadFirst();
 // Plays the show after the start-up; does not return.

@@ -68,9 +68,12 @@ struct ZELT_DView {
 };
 
 // Fills the fixed palettes, chooses the presentation from DisplayID, starts the timer, and
-// chooses the path by the mode. 1 on success; 0 after "cannot init timer" or when the mode's
+// chooses the path by the mode. 1 on success; 0 when the mode is unknown or no display can be
+// opened for it (PlatVideo_InitError says why), after "cannot init timer", or when the mode's
 // dimensions cannot be read.
 [[nodiscard]] int32_t ZELT_InitGFX();
+// Fills the four fixed palettes only (what ZELT_InitGFX does first), for runs without a display.
+void ZELT_FillFixedPalettes();
 // Closes the graphics-card library and stops the timer.
 void ZELT_CloseGFX();
 

@@ -5,8 +5,11 @@
 #include "player.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -63,7 +66,26 @@ bool HeardSample(PlatMusicPlayer* p, uint64_t* sample) {
     return true;
 }
 
+// While SDL looks for a sound device, the sound libraries' own diagnostics (ALSA's lines about
+// cards it cannot find) go nowhere: a missing device is said once, in the player's own line.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = dup(2);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved < 0) return;
+        dup2(saved, 2);
+        close(saved);
+    }
+};
+
 bool StartDevice(PlatMusicPlayer* p, std::string* error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SDL_GetError();
         return false;

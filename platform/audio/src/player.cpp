@@ -6,6 +6,15 @@
 
 namespace {
 
+char lastError[256] = {};
+bool quiet = false;
+
+int32_t Refuse(int32_t result, const char* reason) {
+    std::snprintf(lastError, sizeof lastError, "%s", reason);
+    if (!quiet) std::printf("Cannot play music module: %s\n", reason);
+    return result;
+}
+
 PlatMusicPlayer* current = nullptr; // the player a module plays on, for PlatMusic_Current
 
 // A query answers yes: a wait under way has ended, at the position heard (kEnded after the end).
@@ -46,17 +55,12 @@ int32_t PlatMusic_Start(PlatMusicPlayer* p, const void* image, uint32_t length,
                         uint32_t audioModeID, uint32_t audioFrequency, uint32_t playCount) {
     if (!p) return PLAT_MUSIC_NO_PLAYER;
     PlatMusic_Stop(p);
-    if (!image || length == 0) {
-        std::printf("Cannot play music module: empty module image\n");
-        return PLAT_MUSIC_BAD_MODULE;
-    }
+    lastError[0] = 0;
+    if (!image || length == 0) return Refuse(PLAT_MUSIC_BAD_MODULE, "empty module image");
     const ZELT_AudioSettings settings = ZELT_DecodeAudioMode(audioModeID);
     std::string error;
     openmpt_module* mod = CreateModule(image, length, settings, playCount, &error);
-    if (!mod) {
-        std::printf("Cannot play music module: %s\n", error.c_str());
-        return PLAT_MUSIC_BAD_MODULE;
-    }
+    if (!mod) return Refuse(PLAT_MUSIC_BAD_MODULE, error.c_str());
 
     ResetPositions(&p->Ring);
     p->Render = ModuleRender{};
@@ -88,8 +92,7 @@ int32_t PlatMusic_Start(PlatMusicPlayer* p, const void* image, uint32_t length,
     if (!StartSilent(p)) {
         DestroyModule(mod);
         p->Render.Module = nullptr;
-        std::printf("Cannot play music module: no thread to play it\n");
-        return PLAT_MUSIC_NO_MEMORY;
+        return Refuse(PLAT_MUSIC_NO_MEMORY, "no thread to play it");
     }
     p->Playing = PLAT_MUSIC_SILENT;
     return PLAT_MUSIC_OK;
@@ -131,6 +134,10 @@ uint16_t PlatMusic_PositionReached(PlatMusicPlayer* p, uint16_t position, uint16
     p->WaitTarget = wanted;
     return 0;
 }
+
+const char* PlatMusic_LastError() { return lastError; }
+
+void PlatMusic_SetQuiet(int32_t on) { quiet = on != 0; }
 
 PlatMusicPlayer* PlatMusic_Current() {
     return current && current->Playing != PLAT_MUSIC_STOPPED ? current : nullptr;

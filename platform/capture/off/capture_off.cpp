@@ -51,6 +51,18 @@ bool PlatCapture_ShowFailed() { return failed; }
 
 void PlatCapture_EndShow() {}
 
+namespace {
+char chosenFile[4096] = {};
+} // namespace
+
+void PlatCapture_SetShowFile(const char* path) {
+    std::snprintf(chosenFile, sizeof chosenFile, "%s", path ? path : "");
+}
+
 void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size) {
-    if (size) std::snprintf(buf, size, "capture%s", PlatCapture_Extension(format));
+    if (!size) return;
+    if (chosenFile[0])
+        std::snprintf(buf, size, "%s", chosenFile);
+    else
+        std::snprintf(buf, size, "capture%s", PlatCapture_Extension(format));
 }

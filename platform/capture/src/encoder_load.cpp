@@ -1,6 +1,7 @@
 // The capture calls of the programs: they load the encoder module (and with it FFmpeg's
 // libraries) the first time a capture is opened, so that a show that records nothing starts
-// without them. The module is looked for beside the program, then where the build put it.
+// without them. The module is looked for beside the program, then where an install puts it
+// (prefix/lib/zelt/ for prefix/bin/), then where the build put it.
 #include "capture_private.h"
 
 #include "zelt/plat_capture.h"
@@ -24,6 +25,8 @@ void* OpenModule(std::string* why) {
         std::string dir(exe, static_cast<size_t>(n));
         dir = dir.substr(0, dir.rfind('/') + 1);
         if (void* h = dlopen((dir + kModule).c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+        // An installed program: prefix/bin/<program>, the module in prefix/lib/zelt/.
+        if (void* h = dlopen((dir + "../lib/zelt/" + kModule).c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
     }
     if (void* h = dlopen(ZELT_CAPTURE_MODULE, RTLD_NOW | RTLD_LOCAL)) return h;
     const char* error = dlerror();

@@ -15,12 +15,13 @@ namespace {
 
 struct ShowCapture {
     PlatCapture* Capture = nullptr;
-    char Name[128] = {};
+    char Name[4096] = {};
     uint32_t FrameRate = 50;
     PlatFrameSamples Silence{}; // each frame's share, for the frames no music renders
     bool Failed = false;
 };
 ShowCapture show;
+char chosenFile[4096] = {};
 
 void FailShow() {
     show.Failed = true;
@@ -44,8 +45,16 @@ void WriteFrame(void*, const PlatFrameImage* image) {
 
 bool PlatCapture_ShowFailed() { return show.Failed; }
 
+void PlatCapture_SetShowFile(const char* path) {
+    std::snprintf(chosenFile, sizeof chosenFile, "%s", path ? path : "");
+}
+
 void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size) {
     if (size == 0) return;
+    if (chosenFile[0]) {
+        std::snprintf(buf, size, "%s", chosenFile);
+        return;
+    }
     // The program's own name, kept to characters that are safe in a file name.
     char base[64] = {};
     const char* name = program_invocation_short_name ? program_invocation_short_name : "";

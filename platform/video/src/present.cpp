@@ -3,8 +3,12 @@
 // hands each image to a listener and the benchmark presentation shows nothing. Window events:
 // quit, Alt+Enter, F12.
 #include <SDL.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,6 +32,7 @@ struct Presenter {
     void (*quit_handler)(void*) = nullptr;
     void* quit_user = nullptr;
     int shot_number = 0;
+    char init_error[256] = {};
 };
 
 Presenter& P() {
@@ -76,6 +81,50 @@ void RequestQuit(Presenter& p) {
     if (p.quit_handler) p.quit_handler(p.quit_user);
 }
 
+// SDL's video system for a window or fullscreen. Where no display can be reached SDL falls
+// back to drivers that show nothing ("offscreen", "dummy"); a show would then play unseen, so
+// those count as no display unless SDL_VIDEODRIVER asks for them by name. What the display
+// libraries print while SDL tries them goes nowhere: the one line of the caller says it.
+bool StartVideo(Presenter& p) {
+    if (p.sdl_video) return true;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (saved >= 0) {
+        dup2(saved, 2);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    if (result != 0) {
+        std::snprintf(p.init_error, sizeof p.init_error, "no display can be opened (SDL: %s)",
+                      SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool blind = driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0);
+    if (blind && !(asked && strcasecmp(asked, driver) == 0)) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::snprintf(p.init_error, sizeof p.init_error,
+                      "no display can be opened (DISPLAY %s%s%s, WAYLAND_DISPLAY %s%s%s: SDL has "
+                      "only its '%s' driver, which shows nothing)",
+                      x ? "is \"" : "is not set", x ? x : "", x ? "\"" : "",
+                      wayland ? "is \"" : "is not set", wayland ? wayland : "",
+                      wayland ? "\"" : "", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // With nothing else of SDL in use, its own state (a D-Bus connection the drivers
+        // opened) goes too.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        return false;
+    }
+    p.sdl_video = true;
+    return true;
+}
+
 } // namespace
 
 namespace plat {
@@ -83,11 +132,7 @@ namespace plat {
 bool PresenterOpenWindow(const PlatModeInfo* mode) {
     Presenter& p = P();
     if (!OnScreen(p.presentation) || Window().window) return true;
-    if (!p.sdl_video) {
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-        p.sdl_video = true;
-    }
+    if (!StartVideo(p)) return false;
     if (!OpenWindowFor(mode, p.presentation == PLAT_PRESENT_FULLSCREEN)) return false;
     SDL_DisableScreenSaver();
     return true;
@@ -139,6 +184,14 @@ bool PlatVideo_Init(uint32_t id) {
     const PlatModeInfo* mode = PlatMode_Find(id);
     p.presentation = mode ? mode->Presentation : PLAT_PRESENT_WINDOW;
     p.quit = false;
+    p.init_error[0] = 0;
+    if (!mode) {
+        std::snprintf(p.init_error, sizeof p.init_error,
+                      "display mode 0x%08X is not one of the modes (see --list-modes)", id);
+    } else if (OnScreen(p.presentation) && !StartVideo(p)) {
+        PlatClock_Reset(false, mode->Rate);
+        return false;
+    }
     p.image = PlatFrameImage{0, PLAT_INVALID_ID, 0, 0, 4, 3, nullptr, p.palette};
     PlatClock_Reset(!OnScreen(p.presentation), mode ? mode->Rate : 50);
     return mode != nullptr;
@@ -155,6 +208,8 @@ void PlatVideo_Shutdown() {
 }
 
 uint32_t PlatVideo_Presentation() { return P().presentation; }
+
+const char* PlatVideo_InitError() { return P().init_error; }
 
 void PlatVideo_Poll() { plat::PollFrame(); }
 

@@ -5,6 +5,7 @@
 // presentations, one video frame's worth of sound with every frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ZELT_MusicPlayer; // the opened player
@@ -37,3 +38,20 @@ void ZELT_StopMusic(ZELT_MusicPlayer* player);
 // answer 0 lets one video frame pass (WaitTOF): a wait calls it in a loop until it answers
 // non-zero, and the window stays alive meanwhile.
 uint16_t ZELT_MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row);
+
+// Why the last ZELT_StartMusic did not play ("" when it did).
+const char* ZELT_MusicError();
+// Non-zero: a module that cannot be played is not reported by the player; the caller says so
+// (with ZELT_MusicError).
+void ZELT_SetMusicQuiet(int32_t quiet);
+
+// A module looked at without playing it (the shows' check run and their length estimate).
+struct ZELT_MusicProbe;
+// Null when the image is no module that plays; `error` (size bytes) then says why.
+[[nodiscard]] ZELT_MusicProbe* ZELT_ProbeMusic(const void* image, uint32_t length, char* error,
+                                               size_t size);
+// Seconds from the start of the song (played once) to song position `position`, row `row`;
+// the song's length when it never gets there.
+double ZELT_MusicProbeTime(ZELT_MusicProbe* probe, uint16_t position, uint16_t row);
+// Releases a probe; null is accepted.
+void ZELT_FreeMusicProbe(ZELT_MusicProbe* probe);

@@ -35,7 +35,7 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
 
 } // namespace
 
-void ExpectShortCapture(const std::string& show, int (*entry)(), uint32_t presentation) {
+void ExpectShortCapture(const std::string& show, int (*entry)(int, char**), uint32_t presentation) {
 #ifndef ZELT_CAPTURE_ENCODERS
     GTEST_SKIP() << "the capture encoders are not built";
 #endif

@@ -6,4 +6,4 @@
 #include <cstdint>
 #include <string>
 
-void ExpectShortCapture(const std::string& show, int (*entry)(), uint32_t presentation);
+void ExpectShortCapture(const std::string& show, int (*entry)(int, char**), uint32_t presentation);

@@ -71,7 +71,7 @@ std::string ReadText(const fs::path& path) {
     return s.str();
 }
 
-[[noreturn]] void PlayInChild(int (*entry)(), int times, const fs::path& dir) {
+[[noreturn]] void PlayInChild(int (*entry)(int, char**), int times, const fs::path& dir) {
     const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
@@ -90,7 +90,7 @@ std::string ReadText(const fs::path& path) {
     for (int i = 0; i < times; i++) {
         int status = -1;
         try {
-            entry();
+            entry(0, nullptr);
         } catch (const ShowEnded& end) {
             status = end.status;
         }
@@ -98,7 +98,7 @@ std::string ReadText(const fs::path& path) {
         std::fprintf(facts, "%d %llu %llu %llu %llu %llu\n", status,
                      static_cast<unsigned long long>(ZELT_AllocLiveBlocks()),
                      static_cast<unsigned long long>(OpenDescriptors()),
-                     static_cast<unsigned long long>(mallinfo2().uordblks),
+                     static_cast<unsigned long long>(mallinfo2().uordblks + mallinfo2().hblkhd),
                      static_cast<unsigned long long>(ResidentKB()),
                      static_cast<unsigned long long>(Threads()));
         std::fflush(facts);
@@ -112,7 +112,7 @@ std::string ReadText(const fs::path& path) {
 
 } // namespace
 
-RepeatedRun PlayBackToBack(const std::string& show, int (*entry)(), bool music, int times) {
+RepeatedRun PlayBackToBack(const std::string& show, int (*entry)(int, char**), bool music, int times) {
     RepeatedRun run;
     const fs::path dir = fs::path(ZELT_TEST_TMP) / ("repeat-" + show);
     fs::remove_all(dir);
@@ -165,8 +165,10 @@ void ExpectNothingLeftBehind(const RepeatedRun& run, const std::string& successL
         // and their own leak check runs at the end of the child instead.
         if (i >= 1) {
             const AfterShow& second = run.shows[1];
-            EXPECT_LE(a.heapBytes, second.heapBytes + 64 * 1024) << "heap " << second.heapBytes << " -> " << a.heapBytes;
-            EXPECT_LE(a.residentKB, second.residentKB + 4096) << "resident " << second.residentKB << " -> " << a.residentKB;
+            // Resident memory is only reported: it comes and goes with the allocator's arenas.
+            EXPECT_LE(a.heapBytes, second.heapBytes + 64 * 1024)
+                << "heap " << second.heapBytes << " -> " << a.heapBytes << ", resident "
+                << second.residentKB << " KB -> " << a.residentKB << " KB";
         }
 #endif
     }

@@ -169,7 +169,7 @@ ZELT_Hook WatchHook = {WatchRender, nullptr};
         if (t->ti_Tag == ZELT_SEQ_RENDER) t->ti_Data = ZELT_TagPtr(&WatchHook);
 
     // The show ends the process through its clean-up; returning means no preferences.
-    std::exit(watch.entry());
+    std::exit(watch.entry(0, nullptr));
 }
 
 // --- the parent -------------------------------------------------------------------------------

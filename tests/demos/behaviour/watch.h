@@ -29,7 +29,7 @@ constexpr int kWatchedMorphs = 2;
 struct ShowWatch {
     std::string name;  // scratch folder of the run
     std::string show;  // the show's folder under the generated shows (its Data/)
-    int (*entry)();    // the program's entry
+    int (*entry)(int, char**); // the program's entry (its main)
     uint32_t displayID;
     bool music;
     std::vector<TextProbe> texts;      // at most 32

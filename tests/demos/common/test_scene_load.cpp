@@ -85,29 +85,40 @@ TEST_F(SceneLoad, MissingFilesGiveNullAndLeaveNothing) {
     }
 }
 
-// The palette hook, the fades and the colour tables read 256 colours.
+// The palette hook, the fades and the colour tables read 256 colours: a palette of fewer is
+// refused with one line naming it and its fault.
 TEST_F(SceneLoad, PaletteOfOtherThan256ColoursIsRefused) {
-    for (uint32_t count : {16u, 255u}) {
-        SCOPED_TRACE(count);
-        const std::string path = Tmp(("grey" + std::to_string(count) + ".palette").c_str());
-        WriteFile(path, PaletteFile(count));
+    std::vector<uint8_t> truncated = PaletteFile(256);
+    truncated.resize(1000);
+    std::vector<uint8_t> counted16 = PaletteFile(256);
+    counted16[0] = 0;
+    counted16[1] = 16; // 3080 bytes that say they hold 16 colours
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string fault;
+    };
+    const Case cases[] = {{"grey16", PaletteFile(16), " has 200 bytes, not 3080\n"},
+                          {"grey255", PaletteFile(255), " has 3068 bytes, not 3080\n"},
+                          {"truncated", truncated, " has 1000 bytes, not 3080\n"},
+                          {"counted16", counted16, " is not a table of 256 colours\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Tmp((std::string(c.name) + ".palette").c_str());
+        WriteFile(path, c.bytes);
         EXPECT_EQ(Load("Data/Star.zelt", path), nullptr);
-        EXPECT_EQ(output, "");
+        EXPECT_EQ(output, path + c.fault);
         EXPECT_EQ(ZELT_AllocLiveBlocks(), before);
     }
-    const std::string truncated = Tmp("truncated.palette");
-    std::vector<uint8_t> bytes = PaletteFile(256);
-    bytes.resize(1000);
-    WriteFile(truncated, bytes);
-    EXPECT_EQ(Load("Data/Star.zelt", truncated), nullptr);
-    EXPECT_EQ(ZELT_AllocLiveBlocks(), before);
 }
 
+// A scene file that does not read ends the program with a failure (its line is checked with
+// the programs).
 TEST_F(SceneLoad, SceneFileThatDoesNotReadEndsTheProgram) {
     const std::string bad = Tmp("bad.zelt");
     WriteFile(bad, {'F', 'O', 'R', 'M', 0, 0, 0, 40, 'Z', 'E', 'L', 'T', 'J', 'U', 'N', 'K'});
     EXPECT_EXIT((void)LoadAndRelocScene(bad.c_str(), "Data/Star.palette"),
-                testing::ExitedWithCode(0), "");
+                testing::ExitedWithCode(1), "");
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "zelt/colour.h"
@@ -29,14 +31,17 @@ void Drain(int fd, std::string* to) {
 
 ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter,
                 double timeout) {
-    RunOptions options;
-    options.termAfter = termAfter;
-    options.timeout = timeout;
-    return RunShowWith(program, dir, options);
+    RunSpec spec;
+    spec.termAfter = termAfter;
+    spec.timeout = timeout;
+    return RunProgram(program, dir, spec);
 }
 
-ShowRun RunShowWith(const std::string& program, const std::string& dir, const RunOptions& options) {
-    const double termAfter = options.termAfter, timeout = options.timeout;
+ShowRun RunProgram(const std::string& program, const std::string& dir, const RunSpec& spec) {
+    const double termAfter = spec.termAfter, timeout = spec.timeout;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : spec.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     ShowRun run;
     int out[2], err[2];
     if (pipe(out) != 0) return run;
@@ -54,8 +59,14 @@ ShowRun RunShowWith(const std::string& program, const std::string& dir, const Ru
         if (chdir(dir.c_str()) != 0) _exit(126);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (options.inChild) options.inChild();
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        for (const auto& [name, value] : spec.env) {
+            if (value)
+                setenv(name.c_str(), value, 1);
+            else
+                unsetenv(name.c_str());
+        }
+        if (spec.inChild) spec.inChild();
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -64,6 +75,7 @@ ShowRun RunShowWith(const std::string& program, const std::string& dir, const Ru
     fcntl(err[0], F_SETFL, O_NONBLOCK);
     const auto start = std::chrono::steady_clock::now();
     bool termSent = false;
+    double seenAt = -1; // when termOn was first seen
     int wstatus = 0;
     for (;;) {
         Drain(out[0], &run.out);
@@ -71,11 +83,17 @@ ShowRun RunShowWith(const std::string& program, const std::string& dir, const Ru
         if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (termAfter > 0 && !termSent && elapsed >= termAfter) {
+        if (!spec.termOn.empty() && seenAt < 0 &&
+            (run.out.find(spec.termOn) != std::string::npos ||
+             run.err.find(spec.termOn) != std::string::npos))
+            seenAt = elapsed;
+        const bool due = spec.termOn.empty() ? termAfter > 0 && elapsed >= termAfter
+                                             : seenAt >= 0 && elapsed - seenAt >= termAfter;
+        if (due && !termSent) {
             kill(pid, SIGTERM);
             termSent = true;
         }
-        if (elapsed > timeout || (options.killWhen && options.killWhen())) kill(pid, SIGKILL);
+        if (elapsed > timeout || (spec.killWhen && spec.killWhen())) kill(pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Drain(out[0], &run.out);
@@ -135,4 +153,23 @@ std::string ShowFolder(const char* name, const std::string& scratch) {
     const std::string palette = dir + "/Data/Compatible_640x512.palette";
     if (!std::filesystem::exists(palette)) WriteBytes(palette, GreyPaletteFile());
     return dir;
+}
+
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::remove(path);
+    WriteBytes(path, bytes);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t eol; (eol = text.find('\n', start)) != std::string::npos; start = eol + 1)
+        lines.push_back(text.substr(start, eol - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
 }

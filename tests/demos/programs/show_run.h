@@ -15,31 +15,42 @@ struct ShowRun {
     std::string err;     // standard error
 };
 
+// How a program is run: its arguments, the environment it gets over the platform's dummy
+// drivers (a null value unsets the variable), and when it is stopped.
+struct RunSpec {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, const char*>> env;
+    double termAfter = 0; // > 0: SIGTERM that many seconds after the start, or after termOn
+    std::string termOn;   // not empty: SIGTERM (termAfter seconds) after either output holds it
+    double timeout = 120; // then SIGKILL
+    std::function<void()> inChild;  // runs in the child just before the program starts (to set
+                                    // limits or drop privileges)
+    std::function<bool()> killWhen; // asked every few milliseconds: true ends the child (SIGKILL)
+};
+
 // Runs `program` with the working folder `dir`. With termAfter > 0 the child gets SIGTERM that
 // many seconds after it started (a quit request, as closing the window is); timeout kills it.
 ShowRun RunShow(const std::string& program, const std::string& dir, double termAfter = 0,
                 double timeout = 120);
-
-// The same with more control: `inChild` runs in the child just before the program starts (to
-// set limits or drop privileges); `killWhen` is asked every few milliseconds and SIGKILL ends the
-// child once it answers true.
-struct RunOptions {
-    double termAfter = 0;
-    double timeout = 120;
-    std::function<void()> inChild;
-    std::function<bool()> killWhen;
-};
-ShowRun RunShowWith(const std::string& program, const std::string& dir, const RunOptions& options);
+ShowRun RunProgram(const std::string& program, const std::string& dir, const RunSpec& spec);
 
 // A fresh, empty folder under the test's scratch folder.
 std::string ScratchDir(const std::string& name);
-// A show folder `scratch` with every file the show needs: the generated data of show `name`,
-// and stand-ins for the pictures and texts where the generated data has none. Empty when there
-// is no generated data.
-std::string ShowFolder(const char* name, const std::string& scratch);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // The seven preference words, big-endian; `size` bytes of them are written (28 normally).
 void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, uint32_t fps,
                 size_t size = 28);
 // A palette file of 256 colours (a grey ramp).
 std::vector<uint8_t> GreyPaletteFile();
+
+// A show folder `scratch` with every generated file of the show linked in (hard links: names in
+// scene files must lead into the show's own data folder), and stand-ins for the pictures and
+// texts where the generated data has none; "" when there is no generated data.
+std::string ShowFolder(const char* name, const std::string& scratch);
+// Replaces the link of a file in a show folder by a file of these bytes (the generated file stays
+// as it was).
+void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The bytes of a file ("" when it cannot be read).
+std::vector<uint8_t> ReadBytes(const std::string& path);
+// What a run printed on standard output, line by line.
+std::vector<std::string> Lines(const std::string& text);

@@ -32,17 +32,19 @@ struct File : iff::Builder {
 };
 
 // Serves 256 x 256 raw maps from memory, one pattern per name, and counts the calls.
+// With a size other than 65536 it serves files of that many bytes (a user's damaged file).
 struct MapServer {
     ZELT_Hook hook{Entry, this};
     int calls = 0;
+    uint32_t size = 65536;
     static uintptr_t Entry(ZELT_Hook* h, void* object, void* message) {
         auto* self = static_cast<MapServer*>(h->h_Data);
         self->calls++;
         const char* name = static_cast<const char*>(object);
-        auto* data = static_cast<uint8_t*>(ZELT_AllocVec(65536, 0));
+        auto* data = static_cast<uint8_t*>(ZELT_AllocVec(self->size + 1, 0));
         if (!data) return 0;
-        for (int i = 0; i < 65536; ++i) data[i] = uint8_t(i * 7 + name[0]);
-        if (message) *static_cast<uint32_t*>(message) = 65536;
+        for (uint32_t i = 0; i < self->size; ++i) data[i] = uint8_t(i * 7 + name[0]);
+        if (message) *static_cast<uint32_t*>(message) = self->size;
         return reinterpret_cast<uintptr_t>(data);
     }
 };
@@ -255,6 +257,21 @@ TEST_F(SceneFile, LoadsEveryChunkIntoAResolvedScene) {
     EXPECT_EQ(ZELT_WireColor, 200);
     EXPECT_EQ(ZELT_FillColor, 10);
     ZELT_FreeScene(s);
+}
+
+// A map file the hook says is short (empty, or a few bytes of something that is no picture) is
+// not read as 65536 raw pens past its end: the scene does not load.
+TEST_F(SceneFile, ShortMapFromTheHookFailsTheLoad) {
+    Palette pal;
+    for (uint32_t size : {0u, 1u, 100u}) {
+        SCOPED_TRACE(size);
+        MapServer maps;
+        maps.size = size;
+        int32_t status = 0;
+        EXPECT_EQ(Load(FullScene(), &maps.hook, pal.pal, &status), nullptr);
+        EXPECT_EQ(status, -1);
+        EXPECT_GT(maps.calls, 0);
+    }
 }
 
 TEST_F(SceneFile, SaveOfALoadGivesTheSameBytesInMemoryAndInAFile) {

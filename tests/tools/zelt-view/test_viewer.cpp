@@ -135,33 +135,33 @@ TEST_F(Viewer, FilesThatDoNotLoadGetOneLineAndFailure) {
     };
     const std::string s = Scene(), p = Palette(), root = show_.string();
     const Case cases[] = {
-        {"missing scene", {"-C", root, "none.zelt", p}, "cannot open scene 'none.zelt'"},
-        {"scene is a folder", {"-C", root, "folder.zelt", p}, "cannot open scene 'folder.zelt'"},
-        {"missing palette", {"-C", root, s, "none.palette"}, "cannot open palette 'none.palette'"},
+        {"missing scene", {"-C", root, "none.zelt", p}, "none.zelt cannot be opened: No such file"},
+        {"scene is a folder", {"-C", root, "folder.zelt", p}, "folder.zelt is a directory, not a file"},
+        {"missing palette", {"-C", root, s, "none.palette"}, "none.palette cannot be opened"},
         {"palette a byte short", {"-C", root, s, "short.palette"}, "has 3079 bytes, not 3080"},
         {"palette of no colours",
          {"-C", root, s, "empty.palette"},
          "is not a table of 256 colours"},
-        {"text file", {"-C", root, "text.zelt", p}, "'text.zelt' is not a scene file"},
-        {"empty file", {"-C", root, "nothing.zelt", p}, "'nothing.zelt' is not a scene file"},
+        {"text file", {"-C", root, "text.zelt", p}, "text.zelt is not a scene file"},
+        {"empty file", {"-C", root, "nothing.zelt", p}, "nothing.zelt is not a scene file"},
         {"palette given as scene", {"-C", root, p, p}, "is not a scene file"},
         {"scene cut short", {"-C", root, "cut.zelt", p}, "is damaged"},
-        {"maps not under the root", {s, p}, "needs 'Data/Back.raw'"},
+        {"maps not under the root", {s, p}, "needs Data/Back.raw, which does not load"},
         {"map named by an absolute path",
          {"-C", root, "absolute.zelt", p},
-         "names '/etc/Back.raw', which is refused (an absolute path"},
+         "needs /etc/Back.raw, which is refused: an absolute path"},
         {"map named through ..",
          {"-C", root, "dotdot.zelt", p},
-         "names '../Data/B.raw', which is refused (a path through .."},
+         "needs ../Data/B.raw, which is refused: a path through .."},
         {"shine table too small",
          {"-C", root, "-shine", "small.shine", s, p},
          "has 1000 bytes, not 65536"},
         {"missing shine table",
          {"-C", root, "-shine", "none.shine", s, p},
-         "cannot open shine table"},
+         "none.shine cannot be opened"},
         {"sheet with a bad scene",
          {"-C", root, "-sheet", "sheet.png", s, p, "none.zelt", p},
-         "cannot open scene"},
+         "none.zelt cannot be opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +196,7 @@ TEST_F(Viewer, BadCommandLinesAreRefusedWithAHint) {
         {"-workers", "17", s, p},
         {"-morph", "0", s, p},
         {"-sheet", "x.png", s},
+        {"-list", s},
         {"-bogus", s, p},
         {s, p, "-t"},
     };
@@ -212,6 +213,27 @@ TEST_F(Viewer, BadCommandLinesAreRefusedWithAHint) {
     const ProgramRun help = RunViewer(dir, {"-h"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.output.starts_with("usage: zelt-view")) << help.output;
+}
+
+// The files a scene loads, listed in order with their faults: its palette first, each map, the
+// scene last; nothing is drawn.
+TEST_F(Viewer, ListNamesEveryFileASceneLoads) {
+    const fs::path dir = Scratch("list");
+    const ProgramRun good = RunViewer(dir, {"-C", show_.string(), "-list", Scene(), Palette()});
+    EXPECT_EQ(good.status, 0) << good.output;
+    EXPECT_TRUE(good.output.starts_with(Palette() + ": ok\n")) << good.output;
+    EXPECT_TRUE(good.output.ends_with(Scene() + ": ok\n")) << good.output;
+    EXPECT_NE(good.output.find("\nData/Back.raw: ok\n"), std::string::npos) << good.output;
+    EXPECT_FALSE(fs::exists(dir / "frame000.png"));
+
+    // Without the data root the maps are not found: each gets its line, the scene the reason.
+    const ProgramRun bad = RunViewer(dir, {"-list", Scene(), Palette()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("\nData/Back.raw cannot be opened: No such file or directory\n"),
+              std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find("\n" + Scene() + " needs Data/Back.raw, which does not load"), std::string::npos)
+        << bad.output;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,7 +377,7 @@ TEST_F(Viewer, ContactSheetShowsEveryScenePerMoment) {
     EXPECT_TRUE(result.written);
     EXPECT_EQ(result.failedScenes, 1u);
     ASSERT_EQ(result.messages.size(), 1u);
-    EXPECT_EQ(result.messages[0], "cannot open scene 'none.zelt'");
+    EXPECT_EQ(result.messages[0], "none.zelt cannot be opened: No such file or directory");
 
     const Png png = ReadPng(path);
     ASSERT_TRUE(png.ok);

@@ -1,10 +1,12 @@
 // zelt-datagen: writes the complete data set of both shows.
 //   zelt-datagen <folder>   writes <folder>/karvelle/Data/... and <folder>/tolmenn/Data/...
-// Files whose bytes are unchanged are not rewritten.
+// Files whose bytes are unchanged are not rewritten. Exit status: 0 done, 1 a file could not be
+// written, 2 a bad command line.
 #include "datagen.h"
 #include "packing.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,9 +37,20 @@ void WriteAll(const dg::Output& out, const fs::path& root) {
 
 } // namespace
 
+const char kUsage[] =
+    "usage: zelt-datagen FOLDER\n"
+    "       zelt-datagen --help\n"
+    "Writes the data of both shows: FOLDER/karvelle/Data/... and FOLDER/tolmenn/Data/..., with\n"
+    "each show's icon beside its Data/. Files whose bytes are unchanged are not rewritten.\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zelt-datagen <folder>\n");
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        if (argc == 2) std::fprintf(stderr, "zelt-datagen: unknown option '%s'\n", argv[1]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     try {

@@ -35,6 +35,7 @@ void BuildShow(Show show, Output& out) {
         o.longHeaders = name.ends_with(".zelt");
         it->second = xpkpack::PackXpk(it->second, o);
     }
+    out.Put(show == Show::Karvelle ? "karvelle-icon.png" : "tolmenn-icon.png", ShowIcon(show));
 }
 
 } // namespace dg

@@ -165,8 +165,11 @@ void WritePrefs(const fs::path& dir, uint32_t displayID) {
 
 } // namespace
 
-int RunStoryboard(const char* show, int (*entry)(), int argc, char** argv) {
-    if (argc < 3 || argc > 5) {
+int RunStoryboard(const char* show, int (*entry)(int, char**), int argc, char** argv) {
+    // Options are none of its arguments: a word that starts with '-' is refused.
+    bool option = false;
+    for (int i = 1; i < argc; i++) option = option || (argv[i][0] == '-' && argv[i][1] != 0);
+    if (argc < 3 || argc > 5 || option) {
         std::fprintf(stderr, "usage: %s <data folder> <picture.png> [mode id, hex] [seconds between frames]\n",
                      argv[0]);
         return 2;
@@ -200,6 +203,6 @@ int RunStoryboard(const char* show, int (*entry)(), int argc, char** argv) {
         if (t->ti_Tag == ZELT_SEQ_RENDER) t->ti_Data = ZELT_TagPtr(&CountHook);
     std::atexit(WriteBoard);
     // The show ends the process through its clean-up; returning means it could not start.
-    entry();
+    entry(0, nullptr);
     return 1;
 }

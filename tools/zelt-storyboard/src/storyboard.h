@@ -12,4 +12,4 @@
 
 // Plays the show through `entry` (its program's main) and writes the storyboard. Returns only
 // on a usage error or when the show returned (no preferences): 1 or 2.
-int RunStoryboard(const char* show, int (*entry)(), int argc, char** argv);
+int RunStoryboard(const char* show, int (*entry)(int, char**), int argc, char** argv);

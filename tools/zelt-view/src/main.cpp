@@ -29,6 +29,18 @@ int RenderFrames(zview::RenderContext& ctx, const zview::CommandLine& cl) {
     return 0;
 }
 
+// The files each scene loads, one line each; nothing is drawn.
+int ListFiles(const zview::CommandLine& cl) {
+    int status = 0;
+    for (size_t i = 0; i + 1 < cl.files.size(); i += 2) {
+        std::string error;
+        std::vector<std::string> lines;
+        if (!zview::LoadViewScene(cl.files[i], cl.files[i + 1], cl.dataRoot, &error, &lines)) status = 1;
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    }
+    return status;
+}
+
 int RenderSheet(zview::RenderContext& ctx, const zview::CommandLine& cl) {
     std::vector<zview::SheetEntry> entries;
     for (size_t i = 0; i + 1 < cl.files.size(); i += 2)
@@ -62,6 +74,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cl.workers > 0) ZELT_SetRenderWorkers(cl.workers);
+    if (cl.list) {
+        const int status = ListFiles(cl);
+        XPK_Close();
+        return status;
+    }
     int status = 0;
     {
         zview::RenderContext ctx;

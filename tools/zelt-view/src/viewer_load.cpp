@@ -3,6 +3,7 @@
 #include "zelt/viewer.h"
 
 #include "zelt/animation.h"
+#include "zelt/filecheck.h"
 #include "zelt/files.h"
 #include "zelt/scenefile.h"
 
@@ -16,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kPaletteFileBytes = ZELT_PaletteTableBytes(ZELT_PALETTE_MAXCOLORS);
 constexpr int32_t kShineOffset = 64; // the shows' shine tables keep row 64 unchanged
 
 // The runtime's loader, opened once; it installs the file hook.
@@ -24,22 +24,16 @@ void OpenFiles() {
     if (!FileHook.h_Entry) (void)XPK_Init();
 }
 
-bool IsRegularFile(const fs::path& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-// A whole file through the runtime's loader (packed files are unpacked). The file is checked
-// first so that a missing one gets our message instead of the loader's.
-TablePtr ReadWhole(const std::string& path, const char* what, uint32_t* size, std::string* error) {
-    if (!IsRegularFile(path)) {
-        *error = std::string("cannot open ") + what + " '" + path + "'";
-        return nullptr;
-    }
+// A whole file through the runtime's loader (packed files are unpacked), quietly: the fault
+// comes back in one line.
+TablePtr ReadWhole(const std::string& path, uint32_t* size, std::string* error) {
     OpenFiles();
+    const int32_t quiet = XPK_Quiet;
+    XPK_Quiet = 1;
     TablePtr data(static_cast<uint8_t*>(XPK_UnPackFile(path.c_str())));
+    XPK_Quiet = quiet;
     if (!data) {
-        *error = std::string("cannot read ") + what + " '" + path + "'";
+        *error = ZELT_LoadFault;
         return nullptr;
     }
     *size = FileSize;
@@ -47,13 +41,11 @@ TablePtr ReadWhole(const std::string& path, const char* what, uint32_t* size, st
 }
 
 // The scene reader's file hook: names are looked up under the data root and must lead into its
-// data folder, as the programs' loader wants them. The first name that does not load is kept
-// for the message, with the reason when it is refused.
+// data folder, as the programs' loader wants them; the loader stays quiet, the watch of the
+// scene's files says what was wrong.
 struct MapLookup {
     ZELT_Hook hook;
     std::string root;
-    std::string missing;
-    std::string refusal;
 };
 
 uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
@@ -62,17 +54,20 @@ uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
     const char* name = static_cast<const char*>(object);
     if (!name) return 0;
     const char* root = lookup->root.empty() ? nullptr : lookup->root.c_str();
-    const char* why = XPK_DataNameRefusal(root, name);
-    // Checked first so that a missing file gets our message instead of the loader's.
-    const fs::path path = lookup->root.empty() ? fs::path(name) : fs::path(lookup->root) / name;
-    void* data = nullptr;
-    if (!why && IsRegularFile(path)) data = XPK_UnPackDataFile(root, name, nullptr);
+    const int32_t quiet = XPK_Quiet;
+    XPK_Quiet = 1;
+    void* data = XPK_UnPackDataFile(root, name, nullptr);
+    XPK_Quiet = quiet;
     if (data && message) *static_cast<uint32_t*>(message) = FileSize;
-    if (!data && lookup->missing.empty()) {
-        lookup->missing = name;
-        if (why) lookup->refusal = why;
-    }
     return ZELT_TagPtr(data);
+}
+
+// A map's line when the files are listed.
+uintptr_t NoteFile(ZELT_Hook* hook, void* name, void* fault) {
+    auto* files = static_cast<std::vector<std::string>*>(hook->h_Data);
+    files->push_back(fault ? std::string(static_cast<const char*>(fault))
+                           : std::string(static_cast<const char*>(name)) + ": ok");
+    return 0;
 }
 
 } // namespace
@@ -90,17 +85,12 @@ std::optional<uint32_t> SecondsToTicks(double seconds) {
 
 PalettePtr LoadPalette(const std::string& path, std::string* error) {
     uint32_t size = 0;
-    TablePtr image = ReadWhole(path, "palette", &size, error);
+    TablePtr image = ReadWhole(path, &size, error);
     if (!image) return nullptr;
-    if (size != kPaletteFileBytes) {
-        *error = "palette '" + path + "' has " + std::to_string(size) + " bytes, not " +
-                 std::to_string(kPaletteFileBytes);
-        return nullptr;
-    }
-    uint32_t* table = ZELT_ReadPaletteTable(image.get(), size);
-    if (!table || ZELT_PaletteTableCount(table) != ZELT_PALETTE_MAXCOLORS) {
-        ZELT_FreeVec(table);
-        *error = "palette '" + path + "' is not a table of 256 colours";
+    char fault[ZELT_FAULT_BYTES];
+    uint32_t* table = ZELT_CheckPaletteFile(path.c_str(), image.get(), size, fault);
+    if (!table) {
+        *error = fault;
         return nullptr;
     }
     const ZELT_TagItem tags[] = {
@@ -113,63 +103,75 @@ PalettePtr LoadPalette(const std::string& path, std::string* error) {
 
 TablePtr LoadShineTable(const std::string& path, std::string* error) {
     uint32_t size = 0;
-    TablePtr table = ReadWhole(path, "shine table", &size, error);
-    if (table && size != ZELT_LUT_BYTES) {
-        *error = "shine table '" + path + "' has " + std::to_string(size) + " bytes, not " +
-                 std::to_string(ZELT_LUT_BYTES);
+    TablePtr table = ReadWhole(path, &size, error);
+    char fault[ZELT_FAULT_BYTES];
+    if (table && !ZELT_CheckFileSize(path.c_str(), size, ZELT_LUT_BYTES, 0, fault)) {
+        *error = fault;
         return nullptr;
     }
     return table;
 }
 
 std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::string& palettePath,
-                                       const std::string& dataRoot, std::string* error) {
+                                       const std::string& dataRoot, std::string* error,
+                                       std::vector<std::string>* files) {
     static uint64_t serials = 0;
     ViewScene vs;
     vs.name = scenePath;
     vs.serial = ++serials;
+    // Each file's line, when they are listed.
+    auto note = [files](const std::string& name, const std::string* fault) {
+        if (files) files->push_back(fault ? *fault : name + ": ok");
+    };
     vs.palette = LoadPalette(palettePath, error);
+    note(palettePath, vs.palette ? nullptr : error);
     if (!vs.palette) return std::nullopt;
 
     uint32_t size = 0;
-    TablePtr image = ReadWhole(scenePath, "scene", &size, error);
-    if (!image) return std::nullopt;
-    // The loader's buffers carry zeroed spare bytes, so the 12-byte header can be read.
-    const ZELT_TagItem isTags[] = {{ZELT_ISZ_MEMORY, ZELT_TagPtr(image.get())}, {ZELT_TAG_DONE, 0}};
-    if (size < 12 || !ZELT_IsZELT(isTags)) {
-        *error = "'" + scenePath + "' is not a scene file";
+    TablePtr image = ReadWhole(scenePath, &size, error);
+    char fault[ZELT_FAULT_BYTES];
+    if (image && !ZELT_CheckSceneFile(scenePath.c_str(), image.get(), size, fault)) {
+        *error = fault;
+        image.reset();
+    }
+    if (!image) {
+        note(scenePath, error);
         return std::nullopt;
     }
 
-    MapLookup lookup{{LookupMapHook, nullptr}, dataRoot, {}, {}};
+    MapLookup lookup{{LookupMapHook, nullptr}, dataRoot};
     lookup.hook.h_Data = &lookup;
+    ZELT_SceneFiles watch;
+    ZELT_WatchSceneFiles(&watch, &lookup.hook);
+    watch.LoadFault = ZELT_LoadFault;
+    ZELT_Hook noteHook = {NoteFile, files};
+    if (files) {
+        watch.Note = &noteHook;
+        watch.CheckEach = 1;
+    }
     int32_t status = 0;
     const ZELT_TagItem tags[] = {{ZELT_LS_MEMORY, ZELT_TagPtr(image.get())},
                                  {ZELT_LS_LENGTH, size},
                                  {ZELT_LS_STATUS, ZELT_TagPtr(&status)},
                                  {ZELT_LS_PALETTE, ZELT_TagPtr(vs.palette.get())},
-                                 {ZELT_LS_FILEHOOK, ZELT_TagPtr(&lookup.hook)},
+                                 {ZELT_LS_FILEHOOK, ZELT_TagPtr(&watch.Hook)},
                                  {ZELT_TAG_DONE, 0}};
     vs.scene.reset(ZELT_LoadScene(tags));
     if (!vs.scene) {
-        if (!lookup.refusal.empty()) {
-            *error = "scene '" + scenePath + "' names '" + lookup.missing + "', which is refused (" +
-                     lookup.refusal + "; maps must lie in the data folder Data/ of " +
-                     (dataRoot.empty() ? "the current directory" : "'" + dataRoot + "'") + ")";
-        } else if (!lookup.missing.empty()) {
-            const std::string root =
-                dataRoot.empty() ? "the current directory" : "'" + dataRoot + "'";
-            *error = "scene '" + scenePath + "' needs '" + lookup.missing +
-                     "', which does not load (maps are looked up under " + root + ")";
-        } else {
-            *error = "scene '" + scenePath + "' is damaged: the scene reader rejects it";
-        }
+        ZELT_SceneFault(&watch, scenePath.c_str(), fault);
+        *error = fault;
+        note(scenePath, error);
+        if (watch.Missing[0])
+            *error += " (maps are looked up under " +
+                      (dataRoot.empty() ? std::string("the current directory") : "'" + dataRoot + "'") +
+                      ")";
         return std::nullopt;
     }
     if (!vs.scene->DeepBuffer) {
         *error = "out of memory for the depth buffer of scene '" + scenePath + "'";
         return std::nullopt;
     }
+    note(scenePath, nullptr);
     vs.shine.reset(ZELT_PrecalcShineLUT(vs.palette.get(), kShineOffset));
     if (!vs.shine) {
         *error = "out of memory for the shine table of scene '" + scenePath + "'";

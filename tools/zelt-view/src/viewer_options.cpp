@@ -49,6 +49,7 @@ const char* UsageText() {
     return "usage: zelt-view [options] scene.zelt palette.palette\n"
            "       zelt-view [options] -sheet out.png scene.zelt palette.palette [scene palette "
            "...]\n"
+           "       zelt-view [-C DIR] -list scene.zelt palette.palette [scene palette ...]\n"
            "Renders a scene headless into indexed PNG pictures (pens and palette kept).\n"
            "  -t T1,T2,...      times in seconds (default: 0)\n"
            "  -seq S:E:STEP     every STEP seconds from S up to E\n"
@@ -63,6 +64,8 @@ const char* UsageText() {
            "  -C DIR            data root: the maps a scene names (\"Data/...\") are looked up\n"
            "                    under DIR; the files on the command line are not\n"
            "  -sheet OUT        contact sheet of the scenes into one RGB PNG\n"
+           "  -list             list the files each scene loads (its palette, its maps, the scene)\n"
+           "                    with ok or what is wrong; nothing is drawn\n"
            "  -moments N        frames per scene on a contact sheet without -t/-seq (default 4,\n"
            "                    spread from 0 to the scene's last key)\n"
            "  -workers N        threads drawing each frame in bands (1..16; default: the\n"
@@ -88,6 +91,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
         }
         if (a == "-wire") {
             cl->render.wire = true;
+            continue;
+        }
+        if (a == "-list") {
+            cl->list = true;
             continue;
         }
         static const char* const kWithValue[] = {"-t",   "-seq",   "-o", "-w",     "-shine",
@@ -154,7 +161,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine* cl, std
     if (cl->sequence && !cl->times.empty()) return fail("use -t or -seq, not both");
     const size_t frames =
         cl->sequence ? SequenceLength(*cl) : std::max<size_t>(cl->times.size(), 1);
-    if (cl->sheet.empty()) {
+    if (cl->list) {
+        if (cl->files.empty() || cl->files.size() % 2 != 0)
+            return fail("-list wants pairs of scene and palette files");
+    } else if (cl->sheet.empty()) {
         if (cl->files.size() != 2) return fail("want one scene file and one palette file");
         if (frames > 1 && !FrameName(cl->pattern, 1))
             return fail("several frames need a %d in the output pattern '" + cl->pattern + "'");

@@ -27,9 +27,9 @@ bool Check(int rc, std::string* error, const std::string& path) {
     return rc == 0 || Fail(error, path, spng_strerror(rc));
 }
 
-// Encodes the image the context is set up for and writes the file.
-bool EncodeAndWrite(spng_ctx* ctx, const std::string& path, const void* pixels, size_t bytes,
-                    std::string* error) {
+// Encodes the image the context is set up for into `png`.
+bool Encode(spng_ctx* ctx, const std::string& path, const void* pixels, size_t bytes,
+            std::vector<uint8_t>* out, std::string* error) {
     if (!Check(spng_encode_image(ctx, pixels, bytes, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), error,
                path))
         return false;
@@ -37,10 +37,19 @@ bool EncodeAndWrite(spng_ctx* ctx, const std::string& path, const void* pixels, 
     int rc = 0;
     void* png = spng_get_png_buffer(ctx, &length, &rc);
     if (!png) return Fail(error, path, spng_strerror(rc));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file && std::fwrite(png, 1, length, file) == length;
-    if (file && std::fclose(file) != 0) ok = false;
+    out->assign(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + length);
     std::free(png);
+    return true;
+}
+
+// Encodes the image the context is set up for and writes the file.
+bool EncodeAndWrite(spng_ctx* ctx, const std::string& path, const void* pixels, size_t bytes,
+                    std::string* error) {
+    std::vector<uint8_t> png;
+    if (!Encode(ctx, path, pixels, bytes, &png, error)) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (file && std::fclose(file) != 0) ok = false;
     if (!ok) {
         std::remove(path.c_str());
         return Fail(error, path, std::strerror(errno));
@@ -65,14 +74,15 @@ CtxPtr NewEncoder(uint32_t width, uint32_t height, uint8_t colourType, const std
     return ctx;
 }
 
-} // namespace
-
-bool WriteIndexedPng(const std::string& path, const Frame& frame, std::string* error) {
+// An encoder set up for the indexed frame, or null with a reason.
+CtxPtr IndexedEncoder(const std::string& path, const Frame& frame, std::string* error) {
     const size_t bytes = static_cast<size_t>(frame.width) * frame.height;
-    if (frame.width == 0 || frame.height == 0 || frame.pens.size() != bytes)
-        return Fail(error, path, "the frame is empty");
+    if (frame.width == 0 || frame.height == 0 || frame.pens.size() != bytes) {
+        Fail(error, path, "the frame is empty");
+        return nullptr;
+    }
     CtxPtr ctx = NewEncoder(frame.width, frame.height, SPNG_COLOR_TYPE_INDEXED, path, error);
-    if (!ctx) return false;
+    if (!ctx) return nullptr;
     spng_plte plte{};
     plte.n_entries = 256;
     for (uint32_t i = 0; i < 256; ++i) {
@@ -80,8 +90,20 @@ bool WriteIndexedPng(const std::string& path, const Frame& frame, std::string* e
         plte.entries[i].green = frame.rgb[3 * i + 1];
         plte.entries[i].blue = frame.rgb[3 * i + 2];
     }
-    if (!Check(spng_set_plte(ctx.get(), &plte), error, path)) return false;
-    return EncodeAndWrite(ctx.get(), path, frame.pens.data(), bytes, error);
+    if (!Check(spng_set_plte(ctx.get(), &plte), error, path)) return nullptr;
+    return ctx;
+}
+
+} // namespace
+
+bool WriteIndexedPng(const std::string& path, const Frame& frame, std::string* error) {
+    CtxPtr ctx = IndexedEncoder(path, frame, error);
+    return ctx && EncodeAndWrite(ctx.get(), path, frame.pens.data(), frame.pens.size(), error);
+}
+
+bool EncodeIndexedPng(const Frame& frame, std::vector<uint8_t>* png, std::string* error) {
+    CtxPtr ctx = IndexedEncoder("picture", frame, error);
+    return ctx && Encode(ctx.get(), "picture", frame.pens.data(), frame.pens.size(), png, error);
 }
 
 bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height,

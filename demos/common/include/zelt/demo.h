@@ -5,7 +5,8 @@
 // when it fails or when the user asks to quit).
 //
 // Everything runs on one thread. Failures print one line to standard output and end the program
-// through CleanUp with exit status 0.
+// through CleanUp with exit status 1; a show that played to its end, or that the user quit, ends
+// with 0.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,20 @@ struct DemoSetup {
                              // null): loads what the first scene needs while the picture is up
     void (*ReleaseShow)();   // called first by CleanUp: releases whatever the show still holds
 };
+
+// A program: its name (the command, its installed data folder, the user's preferences file),
+// its version string, its setup and its show script.
+struct DemoProgram {
+    const char* Name;       // "karvelle"
+    const char* Version;    // "$VER: ..."
+    const DemoSetup* Setup;
+    void (*Show)();         // plays the show after the start-up; ends through CleanUp
+};
+// The whole program: the command line (zelt/demo_options.h), the folder of the data, then a
+// check run or the start-up and the show. Returns the exit status when it does not end the
+// program itself: 0 for --help, --version and --list-modes, 2 for a bad command line, 1 when
+// the preferences cannot be read.
+int DemoMain(const DemoProgram* program, int argc, char** argv);
 
 // ---------------------------------------------------------------------------------------------
 // Program-wide state. DisplayID is the display layer's (zelt/display.h).
@@ -118,8 +133,10 @@ uintptr_t StopHookFunc(ZELT_Hook* hook, void* object, void* message);
 uint16_t MusicPositionReached(ZELT_MusicPlayer* player, uint16_t position, uint16_t row);
 // Loads a module into Module and ModuleSize; a failed load ends the program.
 void DemoLoadModule(const char* name);
-// Starts Module; returns the player's result (0: playing).
-int32_t DemoStartModule();
+// Starts Module; returns the player's result (0: playing). A module that cannot be played is
+// told in one line naming it and the reason; `goesOn` says whether the show then plays on
+// without music (tolmenn) or ends through CleanUp (karvelle), and the line says which.
+int32_t DemoStartModule(bool goesOn);
 // Stops the music (a module image stays until DemoFreeModule).
 void DemoStopMusic();
 // Releases Module.
@@ -137,7 +154,7 @@ void DemoWaitMusic(uint16_t position, uint16_t row);
 // Every later failure ends the program.
 int32_t DemoStartUp(const DemoSetup* setup);
 // Releases what the show holds, prints the frame rate, releases tables, view, display, loader
-// and player, and ends the program with status 0.
+// and player, and ends the program: status 0 after DemoFinish or a quit, 1 otherwise.
 [[noreturn]] void CleanUp();
 // How CleanUp leaves once everything is released: std::exit by default. A test harness that
 // plays a show several times in one process puts its own here; it must not return (it may

@@ -106,6 +106,22 @@ int32_t PlatMusic_Start(PlatMusicPlayer* player, const void* image, uint32_t len
 // playing, does nothing.
 void PlatMusic_Stop(PlatMusicPlayer* player);
 
+// Why the last start failed, in a few words ("" after a start that worked).
+const char* PlatMusic_LastError();
+// Non-zero: a failed start prints nothing (the caller says it, with PlatMusic_LastError).
+void PlatMusic_SetQuiet(int32_t quiet);
+
+// A module looked at without playing it: whether it plays, and when it reaches a position.
+struct PlatModuleProbe;
+// Null when the image is not a module that plays; `error` (size bytes) then says why.
+[[nodiscard]] PlatModuleProbe* PlatMusic_Probe(const void* image, uint32_t length, char* error,
+                                               size_t size);
+// Seconds from the start of the song at which playback (played once) reaches song position
+// `position`, row `row`; the song's length when it never gets there.
+double PlatMusic_ProbeTime(PlatModuleProbe* probe, uint16_t position, uint16_t row);
+// Releases a probe; null is accepted.
+void PlatMusic_ProbeClose(PlatModuleProbe* probe);
+
 // Non-zero once the sound being heard has reached song position `position`, row `row` or
 // anything after it (compared as position first, then row), or once the song has ended;
 // it stays non-zero after a jump backwards (it answers for the furthest point heard) and

@@ -84,5 +84,9 @@ void PlatCapture_EndShow();
 // True once the capture of this show could not start or did not write the whole file; the
 // program's clean-up turns it into its exit status.
 bool PlatCapture_ShowFailed();
-// The file name a capture of this program gets for a format.
+// The file name a capture of this program gets for a format: the one set with
+// PlatCapture_SetShowFile, else the program's name with the format's extension.
 void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size);
+// The file the next capture of a show goes to (copied); null or "" goes back to the name made
+// from the program's name.
+void PlatCapture_SetShowFile(const char* path);

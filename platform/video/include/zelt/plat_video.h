@@ -310,10 +310,13 @@ uint64_t AvailMem(uint32_t attributes);
 
 // Chooses the presentation and the clock for a show in mode `id` (its presentation; its family's
 // frame rate) and resets the clocks. An unknown mode gets the window presentation at 50 Hz.
-// Returns false when the mode is unknown. The record and share presentations run like the
-// capture one here; their file is written by the capture service, which the display layer
-// starts and finishes.
+// Window and fullscreen start the display system here, and refuse SDL's drivers that show
+// nothing ("offscreen", "dummy") unless SDL_VIDEODRIVER names them. Returns false when the mode
+// is unknown or no display can be opened; PlatVideo_InitError then says why in one line. The
+// record and share presentations run like the capture one here; their file is written by the
+// capture service, which the display layer starts and finishes.
 bool PlatVideo_Init(uint32_t id);
+const char* PlatVideo_InitError();
 // Closes the presenter's window; the screens must be closed.
 void PlatVideo_Shutdown();
 uint32_t PlatVideo_Presentation();

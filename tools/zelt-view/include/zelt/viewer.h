@@ -82,9 +82,11 @@ TablePtr LoadShineTable(const std::string& path, std::string* error);
 // as they are). Also makes the scene's shine table from its palette (row 64 unchanged), used
 // when no shine table file is given. Nothing with a one-line reason in *error: a file that
 // does not open, a palette that is not one, a file that is not a scene file, a map that is
-// missing, a scene the reader rejects.
+// missing, a scene the reader rejects. With `files`, a line for every file loaded, in order (the
+// palette, each map, the scene): "<file>: ok", or what is wrong with it.
 std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::string& palettePath,
-                                       const std::string& dataRoot, std::string* error);
+                                       const std::string& dataRoot, std::string* error,
+                                       std::vector<std::string>* files = nullptr);
 
 // Gives every morph object the sequence 0 .. MorphFrameCount - 1, one entry per `stepTicks`
 // (at least 1), counted from time 0, so that figures move. The tables belong to the ViewScene.
@@ -146,6 +148,8 @@ uint64_t FrameHash(const Frame& frame);
 
 // Writes the frame as an 8-bit indexed PNG with its 256-colour palette. False with a reason.
 bool WriteIndexedPng(const std::string& path, const Frame& frame, std::string* error);
+// The same PNG picture into `png`. False with a reason.
+bool EncodeIndexedPng(const Frame& frame, std::vector<uint8_t>* png, std::string* error);
 // Writes 8-bit RGB pixels (3 bytes each, row by row) as a PNG, with `description` as its
 // "Description" text when not empty. False with a reason.
 bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height,
@@ -166,6 +170,7 @@ struct CommandLine {
     std::string shine;              // -shine
     std::string dataRoot;           // -C
     std::string sheet;              // -sheet: the contact sheet's file
+    bool list = false;              // -list: the files each scene loads, nothing drawn
     uint32_t moments = 4;           // -moments
     double morphStep = 0;           // -morph, seconds per morph frame
     int32_t workers = 0;            // -workers; 0: the engine's default
