@@ -1,5 +1,5 @@
-// Light-effect files from a memory image with its length, with a palette (tables built) and a
-// scene (maps looked up and added there).
+// Light-effect files from a memory image with its length, with a scene (maps looked up and added
+// there) and, for some inputs, a palette (tables built).
 #include "fuzz_common.h"
 
 #include "zelt/lighteffect.h"
@@ -8,7 +8,10 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ZELT_Palette* palette = fuzz::Palette();
+    // The colour tables of the elements take most of the time of an input and follow only the
+    // level and mode of each element, so one input in four (picked by its length) is loaded
+    // with a palette; the others exercise the reader at full speed.
+    ZELT_Palette* palette = size % 4 == 0 ? fuzz::Palette() : nullptr;
     const uint64_t live = ZELT_AllocLiveBlocks();
     auto* scene = static_cast<ZELT_Scene*>(ZELT_AllocVec(sizeof(ZELT_Scene), ZELT_MEMF_CLEAR));
     if (!scene) return 0;

@@ -1,4 +1,5 @@
-// Maps from memory (ILBM or raw) with their length; the first byte picks the map type.
+// Maps from memory (ILBM or raw) with their length, as the file hook hands them over; the first
+// byte picks the map type.
 #include "fuzz_common.h"
 
 #include "zelt/texture.h"
@@ -10,10 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t type = data[0] & 3;
     ++data, --size;
     const uint64_t live = ZELT_AllocLiveBlocks();
-    // The loader takes the image over, so it gets a copy from the engine allocator.
-    auto* image = static_cast<uint8_t*>(ZELT_AllocVec(size ? size : 1, 0));
+    // The loader takes the image over, so it gets a copy from the engine allocator, in a block
+    // of the file's length and 512 zero bytes as the programs' loader gives it.
+    auto* image = static_cast<uint8_t*>(ZELT_AllocVec(size + 512, ZELT_MEMF_CLEAR));
     if (!image) return 0;
-    std::memcpy(image, data, size);
+    if (size) std::memcpy(image, data, size);
     ZELT_TagItem tags[] = {{ZELT_MAP_NAME, ZELT_TagPtr("fuzz.map")},
                            {ZELT_MAP_DATA, ZELT_TagPtr(image)},
                            {ZELT_MAP_DATASIZE, size},

@@ -10,6 +10,7 @@
 #include "zelt/scenefile.h"
 #include "zelt/transform.h"
 #include "zelt/view.h"
+#include "zelt/workers.h"
 
 #include <cstdlib>
 #include <list>
@@ -28,6 +29,9 @@ struct Renderer {
     uint8_t* shine = nullptr;
 
     Renderer() {
+        // Two workers: every frame is drawn in two bands, as on a machine with processors to
+        // spare, while a fuzzing campaign of several processes keeps to a few threads.
+        ZELT_SetRenderWorkers(2);
         ZELT_InitFFBPpower2();
         if (!ZELT_PrecalcArcSineTable() || !ZELT_PrecalcPerspectiveTable(40, kWidth, kFar))
             std::abort();

@@ -3,10 +3,16 @@
 
 #include "xpk_image.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "zelt/bytes.h"
+
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #ifndef ZELT_DATA_LOCATION
 #error "ZELT_DATA_LOCATION (where the data files are) is set by runtime/CMakeLists.txt"
@@ -75,6 +81,14 @@ void PrintLine(const char* text) {
     std::fflush(stdout);
 }
 
+// Engine allocations that had failed when "oops no mem" was last printed.
+uint64_t reportedFailures = 0;
+
+void PrintNoMemory() {
+    PrintLine("oops no mem");
+    reportedFailures = ZELT_AllocFailures();
+}
+
 // Reports a failure with ErrorBuffer's text built from what and the name.
 void PrintFault(const char* what, const char* name) {
     std::snprintf(ErrorBuffer, sizeof ErrorBuffer, "%s: %s", what, name);
@@ -121,21 +135,23 @@ void* XPK_UnPackFile(const char* name) {
     if (!name) name = "";
     char path[sizeof dataFolder + 512];
     ResolvePath(name, path, sizeof path);
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file counts as opened: a directory, a named pipe or a device in its place
+    // is refused at once (a pipe would otherwise block the open for ever).
+    std::FILE* file = zelt_io::OpenRegularFile(path);
     const int openError = errno;
     struct stat info;
-    // A directory opens for reading too; only a regular file counts as opened.
-    bool notFile = false;
-    if (file && (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))) {
+    bool notFile = !file && openError == EINVAL && stat(path, &info) == 0;
+    if (file && fstat(fileno(file), &info) != 0) {
         std::fclose(file);
         file = nullptr;
-        notFile = true;
     }
     if (!file) {
         char text[128];
         if (notFile)
             std::snprintf(text, sizeof text, " is %s, not a file",
-                          S_ISDIR(info.st_mode) ? "a directory" : "something else");
+                          S_ISDIR(info.st_mode)    ? "a directory"
+                          : S_ISFIFO(info.st_mode) ? "a named pipe"
+                                                   : "something else");
         else
             std::snprintf(text, sizeof text, " cannot be opened: %s", std::strerror(openError));
         SetLoadFault(name, text);
@@ -152,7 +168,7 @@ void* XPK_UnPackFile(const char* name) {
     if (!image) {
         std::fclose(file);
         SetLoadFault(name, ": out of memory");
-        PrintLine("oops no mem");
+        PrintNoMemory();
         return nullptr;
     }
     // One read of the whole file. A file cut short while it is read yields what arrived, and
@@ -178,7 +194,7 @@ void* XPK_UnPackFile(const char* name) {
     ZELT_FreeVec(image);
     if (result == UnpackResult::NoMemory) {
         SetLoadFault(name, ": out of memory");
-        PrintLine("oops no mem");
+        PrintNoMemory();
         return nullptr;
     }
     if (result == UnpackResult::Failed) {
@@ -200,8 +216,78 @@ void* XPK_UnPackFile(const char* name) {
     return plain;
 }
 
-uintptr_t LoadFileHook(ZELT_Hook* /*hook*/, void* object, void* message) {
-    void* data = XPK_UnPackFile(static_cast<const char*>(object));
+namespace {
+
+// Why a name read from a data file is refused, or null when it may be opened. The name must be
+// relative, start with the data folder, hold no ".." component, and lead (after every symbolic
+// link) to a place inside the real data folder. A name that leads nowhere is left to the
+// loader, which says it cannot open it.
+const char* RefuseDataName(const std::string& show, const char* name) {
+    if (!name) name = "";
+    if (*name == '/') return "an absolute path";
+    bool first = true, inData = false;
+    for (const char* c = name; *c;) {
+        const char* end = std::strchr(c, '/');
+        const size_t n = end ? static_cast<size_t>(end - c) : std::strlen(c);
+        const std::string part(c, n);
+        c += n;
+        while (*c == '/') ++c;
+        if (part == "..") return "a path through ..";
+        if (part == ".") continue;
+        if (first) inData = part == ZELT_DATA_FOLDER && *c;
+        first = false;
+    }
+    if (!inData) return "outside the data folder";
+    const std::string prefix = show.empty() ? std::string() : show + "/";
+    char real[PATH_MAX], base[PATH_MAX];
+    if (!realpath((prefix + name).c_str(), real)) return nullptr;
+    if (!realpath((prefix + ZELT_DATA_FOLDER).c_str(), base)) return "outside the data folder";
+    const size_t n = std::strlen(base);
+    const bool inside = std::strncmp(real, base, n) == 0 && real[n] == '/';
+    return inside ? nullptr : "a link out of the data folder";
+}
+
+} // namespace
+
+const char* XPK_DataNameRefusal(const char* show, const char* name) {
+    return RefuseDataName(show ? show : dataFolder, name);
+}
+
+void* XPK_UnPackDataFile(const char* show, const char* name, const char* source) {
+    FileSize = 0;
+    if (!name) name = "";
+    // Without a show folder, names are where the loader looks: under the data folder set with
+    // ZELT_SetDataFolder, or in the current directory.
+    const std::string folder = show ? show : "";
+    const std::string checked = show ? folder : std::string(dataFolder);
+    if (const char* why = RefuseDataName(checked, name)) {
+        // No file is opened. The fault is kept for the caller, which names the file that named
+        // this one (the scene) in its line; the source is only shown when a caller prints here.
+        char text[96];
+        std::snprintf(text, sizeof text, " is refused: %s", why);
+        SetLoadFault(name, text);
+        if (XPK_Quiet || !source) return nullptr;
+        std::printf("Refused ");
+        PrintName(name);
+        std::printf(" named by ");
+        PrintName(source);
+        std::printf(": %s\n", why);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    if (folder.empty()) return XPK_UnPackFile(name);
+    return XPK_UnPackFile((folder + "/" + name).c_str());
+}
+
+bool XPK_ReportNoMemory() {
+    if (ZELT_AllocFailures() == reportedFailures) return false;
+    PrintNoMemory();
+    return true;
+}
+
+uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message) {
+    const char* source = hook ? static_cast<const char*>(hook->h_Data) : nullptr;
+    void* data = XPK_UnPackDataFile(nullptr, static_cast<const char*>(object), source);
     if (message) *static_cast<uint32_t*>(message) = data ? FileSize : 0;
     return ZELT_TagPtr(data);
 }

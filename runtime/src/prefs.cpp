@@ -25,7 +25,8 @@ void DecodeZELTPrefs(const uint8_t* image, ZELTPrefs* prefs) {
 
 int32_t LoadZELTPrefsFile(const char* path, ZELTPrefs* prefs) {
     if (!path || !prefs) return 0;
-    std::FILE* file = std::fopen(path, "rb");
+    // A pipe or device in its place is refused at once instead of waited on.
+    std::FILE* file = zelt_io::OpenRegularFile(path);
     if (!file) return 0;
     uint8_t bytes[ZELT_PREFS_FILESIZE];
     const size_t got = std::fread(bytes, 1, sizeof bytes, file);

@@ -3,6 +3,12 @@
 
 #include "zelt/xpkpack.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -81,16 +87,19 @@ TEST(LoadPlain, DataLocationSendsTheUserToTheGeneratedShows) {
     EXPECT_NE(where.find("zelt-datagen"), std::string::npos) << where;
 }
 
-// The hook loads like XPK_UnPackFile and reports the plain length through its message.
+// The hook loads like XPK_UnPackFile (names relative to the current directory, inside its data
+// folder) and reports the plain length through its message.
 TEST(FileHook, LoadsThroughTheHookAndStoresTheLength) {
     ASSERT_EQ(XPK_Init(), 1);
     EXPECT_NE(XpkBase, nullptr);
     ASSERT_EQ(FileHook.h_Entry, &LoadFileHook);
 
+    const std::filesystem::path show = TmpPath("hook-show"), before = std::filesystem::current_path();
+    std::filesystem::create_directories(show / "Data");
     std::vector<uint8_t> plain = RandomBytes(3000, 3);
-    std::string packedPath = TmpPath("hook.xpk");
-    WriteFile(packedPath, xpkpack::PackXpk(plain));
-    std::string name = packedPath;
+    WriteFile((show / "Data/hook.xpk").string(), xpkpack::PackXpk(plain));
+    std::filesystem::current_path(show);
+    std::string name = "Data/hook.xpk";
 
     uint32_t size = 12345;
     auto* data = ZELT_TagToPtr<uint8_t>(ZELT_CallHook(&FileHook, name.data(), &size));
@@ -105,16 +114,118 @@ TEST(FileHook, LoadsThroughTheHookAndStoresTheLength) {
     ASSERT_NE(data, nullptr);
     ZELT_FreeVec(data);
 
-    std::string missing = TmpPath("hook-missing");
+    std::string missing = "Data/hook-missing";
     size = 12345;
     testing::internal::CaptureStdout();
     EXPECT_EQ(ZELT_CallHook(&FileHook, missing.data(), &size), 0u);
     EXPECT_EQ(CountLines(testing::internal::GetCapturedStdout()), 2);
     EXPECT_EQ(size, 0u);
 
+    // The hook's data names the file being read in a refusal.
+    FileHook.h_Data = const_cast<char*>("Data/Scene.zelt");
+    std::string outside = (show / "Data/hook.xpk").string();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZELT_CallHook(&FileHook, outside.data(), &size), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Refused " + outside + " named by Data/Scene.zelt: an absolute path\n");
+    FileHook.h_Data = nullptr;
+    std::filesystem::current_path(before);
+
     XPK_Close();
     EXPECT_EQ(XpkBase, nullptr);
     XPK_Close();
+}
+
+// Names read from data files lead into the show's data folder only: anything else is refused
+// with one line naming the file that names it, and nothing outside is opened.
+TEST(FileHook, NamesFromDataFilesStayInsideTheDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path top = TmpPath("names"), show = top / "show", other = top / "other";
+    fs::remove_all(top);
+    fs::create_directories(show / "Data/sub");
+    fs::create_directories(other);
+    WriteFile((show / "Data/ok.raw").string(), {1, 2, 3});
+    WriteFile((show / "Data/sub/deep.raw").string(), {4});
+    WriteFile((show / "secret").string(), {9, 9});
+    fs::create_symlink("ok.raw", show / "Data/inner");
+    fs::create_symlink("../secret", show / "Data/secret-link");
+    fs::create_symlink("/dev/zero", show / "Data/zero");
+    fs::create_symlink("/etc/passwd", show / "Data/passwd");
+    ASSERT_EQ(mkfifo((show / "Data/pipe").c_str(), 0644), 0);
+    // A show whose data folder is itself a link to the data elsewhere.
+    fs::create_symlink(show / "Data", other / "Data");
+
+    const std::string absolute = (show / "Data/ok.raw").string();
+    struct Case {
+        const fs::path& show;
+        std::string name;
+        std::vector<uint8_t> loads; // empty: refused or not opened
+        const char* why;            // the refusal, or null for the loader's own message
+    };
+    const Case cases[] = {
+        {show, "Data/ok.raw", {1, 2, 3}, nullptr},
+        {show, "./Data//sub/deep.raw", {4}, nullptr},
+        {show, "Data/inner", {1, 2, 3}, nullptr},
+        {other, "Data/ok.raw", {1, 2, 3}, nullptr},
+        {show, "Data/../secret", {}, "a path through .."},
+        {show, "Data/sub/../ok.raw", {}, "a path through .."},
+        {show, "../../../../etc/passwd", {}, "a path through .."},
+        {show, "/etc/passwd", {}, "an absolute path"},
+        {show, "/proc/self/environ", {}, "an absolute path"},
+        {show, absolute, {}, "an absolute path"},
+        {show, "secret", {}, "outside the data folder"},
+        {show, "Data", {}, "outside the data folder"},
+        {show, "", {}, "outside the data folder"},
+        {show, "Data/secret-link", {}, "a link out of the data folder"},
+        {show, "Data/zero", {}, "a link out of the data folder"},
+        {show, "Data/passwd", {}, "a link out of the data folder"},
+        {show, "Data/missing", {}, nullptr},
+        {show, "Data/pipe", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t live = ZELT_AllocLiveBlocks();
+        testing::internal::CaptureStdout();
+        auto* data = static_cast<uint8_t*>(
+            XPK_UnPackDataFile(c.show.c_str(), c.name.c_str(), "Data/Scene.zelt"));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (!c.loads.empty()) {
+            ASSERT_NE(data, nullptr) << printed;
+            EXPECT_EQ(std::vector<uint8_t>(data, data + FileSize), c.loads);
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(FileSize, 0u);
+            if (c.why) {
+                EXPECT_EQ(printed, "Refused " + c.name + " named by Data/Scene.zelt: " + c.why + "\n");
+                EXPECT_EQ(std::string(ZELT_LoadFault), c.name + " is refused: " + c.why);
+            } else {
+                EXPECT_EQ(printed.rfind("Can't open " + (c.show / c.name).string() + "\n", 0), 0u) << printed;
+            }
+        }
+        ZELT_FreeVec(data);
+        EXPECT_EQ(ZELT_AllocLiveBlocks(), live);
+    }
+}
+
+// A named pipe, a device or a directory in place of a data file is refused at once: the load
+// must not wait for a writer that never comes (the child is killed if it does).
+TEST(LoadPlain, FilesOtherThanRegularOnesAreRefusedWithoutWaiting) {
+    const std::string pipe = TmpPath("pipe");
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& name : {pipe, std::string("/dev/null"), std::string(ZELT_TEST_TMP)}) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                testing::internal::CaptureStdout();
+                void* data = XPK_UnPackFile(name.c_str());
+                const std::string printed = testing::internal::GetCapturedStdout();
+                std::_Exit(!data && printed.rfind("Can't open " + name + "\n", 0) == 0 ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // Every allocation of a load may fail: the load prints "oops no mem", returns null and leaves

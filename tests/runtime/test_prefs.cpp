@@ -2,6 +2,10 @@
 #include "load_helpers.h"
 #include "scratch.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -61,4 +65,17 @@ TEST_F(Prefs, MissingOrShortFileIsRejectedAndLeavesTheRecord) {
     EXPECT_EQ(LoadZELTPrefs(nullptr), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(Same(prefs, kUntouched));
+}
+
+// A named pipe in place of the file is refused at once instead of waited on.
+TEST_F(Prefs, PipeInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(".preferences", 0644), 0);
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            ZELTPrefs prefs = kUntouched;
+            std::_Exit(LoadZELTPrefs(&prefs) == 0 && Same(prefs, kUntouched) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    std::filesystem::remove(".preferences");
 }

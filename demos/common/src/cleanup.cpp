@@ -6,16 +6,22 @@
 #include "demo_private.h"
 #include "zelt/display.h"
 #include "zelt/files.h"
+#include "zelt/plat_capture.h"
 #include "zelt/timer.h"
 #include "zelt/view.h"
+
+void (*DemoExit)(int status) = std::exit;
 
 namespace {
 
 // A run that failed ends with status 1; one that played to its end or that the user quit (the
 // window closed, Esc, a signal) with 0. The Parts end every run with 0, which would report a
-// failure as success to whatever started the show.
+// failure as success to whatever started the show. A show that was to be recorded and whose
+// recording failed has failed, even when the failure ended it by asking it to quit: its file is
+// missing or incomplete.
 int ExitStatus() {
     if (DemoRun == DEMO_CHECK) return CheckFaults || !ShowEnded ? 1 : 0;
+    if (PlatCapture_ShowFailed()) return 1;
     return ShowEnded || PlatQuitRequested() || DemoSignalled() ? 0 : 1;
 }
 
@@ -39,6 +45,9 @@ void CleanUp() {
     static bool cleaning = false;
     if (cleaning) std::exit(1); // a failure while cleaning up ends the run as it stands
     cleaning = true;
+    // A step that failed for want of memory (a scene, a table, a palette) says so; the engine's
+    // readers themselves print nothing.
+    XPK_ReportNoMemory();
 
     // What an early end leaves: the picture on screen (its fade-out ends at once after a quit)
     // and whatever the show has loaded. After a complete show all of it is gone already.
@@ -78,5 +87,15 @@ void CleanUp() {
 #endif
     if (DemoRun != DEMO_PLAY) EndDryRun();
     DemoProgressEnd();
-    std::exit(ExitStatus());
+    // Closing the display has finished the recording, if there was one.
+    const int status = ExitStatus();
+    cleaning = false; // a harness that plays the show again in this process starts afresh
+    DemoExit(status);
+    std::abort(); // DemoExit must not return
+}
+
+void DemoOutOfMemory() {
+    std::printf("oops no mem\n");
+    std::fflush(stdout);
+    CleanUp();
 }

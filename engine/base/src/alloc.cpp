@@ -9,6 +9,7 @@
 namespace {
 std::atomic<uint64_t> liveBlocks{0};
 std::atomic<uint64_t> calls{0};
+std::atomic<uint64_t> failures{0};
 std::atomic<uint32_t> failCountdown{0};
 
 // The header keeps every block aligned like malloc's own result.
@@ -21,11 +22,17 @@ void* ZELT_AllocVec(size_t size, uint32_t flags) {
     uint32_t left = failCountdown.load(std::memory_order_relaxed);
     if (left != 0) {
         failCountdown.store(left - 1, std::memory_order_relaxed);
-        if (left == 1) return nullptr;
+        if (left == 1) {
+            failures.fetch_add(1, std::memory_order_relaxed);
+            return nullptr;
+        }
     }
     if (size == 0 || size > SIZE_MAX - kHeader) return nullptr;
     auto* raw = static_cast<unsigned char*>(std::malloc(size + kHeader));
-    if (!raw) return nullptr;
+    if (!raw) {
+        failures.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
     std::memcpy(raw, &size, sizeof size);
     if (flags & ZELT_MEMF_CLEAR) std::memset(raw + kHeader, 0, size);
     liveBlocks.fetch_add(1, std::memory_order_relaxed);
@@ -41,3 +48,4 @@ void ZELT_FreeVec(void* block) {
 void ZELT_AllocFailAfter(uint32_t n) { failCountdown.store(n, std::memory_order_relaxed); }
 uint64_t ZELT_AllocLiveBlocks() { return liveBlocks.load(std::memory_order_relaxed); }
 uint64_t ZELT_AllocCalls() { return calls.load(std::memory_order_relaxed); }
+uint64_t ZELT_AllocFailures() { return failures.load(std::memory_order_relaxed); }

@@ -43,8 +43,11 @@ uintptr_t WatchEntry(ZELT_Hook* hook, void* object, void* message) {
     if (message) *static_cast<uint32_t*>(message) = data ? length : 0;
     char fault[ZELT_FAULT_BYTES] = {};
     if (!data) {
-        if (!files->Missing[0]) Copy(files->Missing, sizeof files->Missing, name);
         Copy(fault, sizeof fault, files->LoadFault ? files->LoadFault : "");
+        if (!files->Missing[0]) {
+            Copy(files->Missing, sizeof files->Missing, name);
+            Copy(files->MissingFault, sizeof files->MissingFault, fault);
+        }
         if (!fault[0]) Fault(fault, name, " does not load");
     } else {
         Copy(files->Last, sizeof files->Last, name);
@@ -114,9 +117,13 @@ void ZELT_SceneFault(ZELT_SceneFiles* files, const char* sceneName, char* fault)
     if (files->Missing[0]) {
         char missing[256];
         Shown(files->Missing, missing, sizeof missing);
-        if (std::snprintf(fault, ZELT_FAULT_BYTES, "%s needs %s, which does not load", shown,
-                          missing) < 0)
-            fault[0] = 0;
+        // A name the loader refused (one that leads out of the data folder) says why.
+        const char* refused = std::strstr(files->MissingFault, " is refused: ");
+        const int n = refused ? std::snprintf(fault, ZELT_FAULT_BYTES, "%s needs %s, which%s", shown,
+                                              missing, refused)
+                              : std::snprintf(fault, ZELT_FAULT_BYTES, "%s needs %s, which does not load",
+                                              shown, missing);
+        if (n < 0) fault[0] = 0;
         return;
     }
     // The reader stops at the first map it cannot make, right after loading it.

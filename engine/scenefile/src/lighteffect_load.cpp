@@ -30,7 +30,11 @@ ZELT_Map* ElementMap(void* context, const char* name) {
     if (ZELT_Map* shared = ZELT_GetMap(r.scene, name, nullptr)) return shared;
     uint32_t length = kNoLength;
     uintptr_t data = 0;
-    if (r.hook) data = ZELT_CallHook(r.hook, const_cast<char*>(name), &length);
+    if (r.hook) {
+        // The hook's refusal is final: the map is never opened by name behind its back.
+        data = ZELT_CallHook(r.hook, const_cast<char*>(name), &length);
+        if (!data) return nullptr;
+    }
     ZELT_TagItem tags[6];
     int n = 0;
     tags[n++] = {ZELT_MAP_NAME, ZELT_TagPtr(name)};
@@ -89,7 +93,7 @@ ZELT_LightEffect* ZELT_LoadLightEffect(const ZELT_TagItem* tags) {
 
     bool ok = false;
     if (name) {
-        r.src.file = std::fopen(name, "rb");
+        r.src.file = zelt_io::OpenRegularFile(name);
         long len = -1;
         if (r.src.file && std::fseek(r.src.file, 0, SEEK_END) == 0) len = std::ftell(r.src.file);
         if (len >= 0 && std::fseek(r.src.file, 0, SEEK_SET) == 0) {

@@ -14,8 +14,10 @@
 //   with another vertex count than frame 0 (the faces are re-pointed into every frame), a second
 //   VRTX or FACE in an object, a second MOBJ (each would orphan or invalidate arrays in use);
 // - VRTX, FACE or SPRE in an entity that is neither an object nor a morph object;
-// - a MOBJ frame count that the rest of the file could not hold (each frame needs a chunk of at
-//   least 8 bytes), so no table is sized by a number the file cannot back;
+// - a MOBJ frame count above ZELT_MORPH_MAXFRAMES, so no table is sized by an absurd number
+//   (fewer vertex sets than declared are allowed, as the writer stores them);
+// - with a file hook, a map the hook does not deliver: the hook's refusal is final, the map is
+//   never opened by name behind its back;
 // - depth buffers that cannot be made: the scene could not be drawn.
 #include "zelt/scenefile.h"
 
@@ -58,6 +60,8 @@ struct Loader {
     zelt_lighteffect::EffectChunks effects; // the light-effect chunks, in file order
     Pending* pending = nullptr;
 };
+
+constexpr uint32_t kNoLength = UINT32_MAX; // the file hook stored no length
 
 bool IsMesh(const ZELT_Entity* e) { return e->Type == ZELT_OBJECT || e->Type == ZELT_MORPHOBJECT; }
 
@@ -122,15 +126,13 @@ ZELT_Map* LoadNamedMap(Loader& L, const char* name, int32_t type) {
         int n = 0;
         tags[n++] = {ZELT_MAP_NAME, ZELT_TagPtr(name)};
         if (L.hook) {
-            // A hook that stores no length leaves the marker; one that does is held to it, an
-            // empty file too (an image of 0 bytes must not be read as 65536 raw pens).
-            constexpr uint32_t kNoLength = UINT32_MAX;
+            // A hook that stores a length stores 0 for an empty file too: only a length it
+            // left untouched is unknown.
             uint32_t length = kNoLength;
             uintptr_t image = ZELT_CallHook(L.hook, const_cast<char*>(name), &length);
-            if (image) {
-                tags[n++] = {ZELT_MAP_DATA, image};
-                if (length != kNoLength) tags[n++] = {ZELT_MAP_DATASIZE, length};
-            }
+            if (!image) return nullptr;
+            tags[n++] = {ZELT_MAP_DATA, image};
+            if (length != kNoLength) tags[n++] = {ZELT_MAP_DATASIZE, length};
         }
         tags[n++] = {ZELT_MAP_SCENE, ZELT_TagPtr(L.scene)};
         tags[n++] = {ZELT_MAP_TYPE, ZELT_TagInt(type)};
@@ -295,11 +297,11 @@ bool ReadFACE(Loader& L, const uint8_t* p, uint32_t size) {
     return true;
 }
 
-bool ReadMOBJ(Loader& L, const uint8_t* p, size_t bytesLeft) {
+bool ReadMOBJ(Loader& L, const uint8_t* p) {
     ZELT_Entity* e = L.current;
     if (e->Type != ZELT_MORPHOBJECT || e->MorphVertices) return false;
     const uint32_t count = GetBE32(p + 4);
-    if (count > bytesLeft / 8) return false;
+    if (count > ZELT_MORPH_MAXFRAMES) return false;
     e->RenderFlags = GetBE32(p);
     e->MorphVertices = static_cast<ZELT_Vertex**>(
         ZELT_AllocVec(sizeof(ZELT_Vertex*) * (count ? count : 1), ZELT_MEMF_CLEAR));
@@ -316,8 +318,8 @@ bool SetString(char*& field, const uint8_t* p, uint32_t size) {
     return true;
 }
 
-// Handles one chunk; false fails the load. `after` is the number of FORM bytes that follow it.
-bool Chunk(Loader& L, uint32_t id, const uint8_t* p, uint32_t size, size_t after) {
+// Handles one chunk; false fails the load.
+bool Chunk(Loader& L, uint32_t id, const uint8_t* p, uint32_t size) {
     // Fixed layouts: the chunk must be at least this large.
     auto fixed = [&](uint32_t n) { return size >= n; };
     ZELT_Entity* e = L.current;
@@ -386,7 +388,7 @@ bool Chunk(Loader& L, uint32_t id, const uint8_t* p, uint32_t size, size_t after
         e->RenderFlags = GetBE32(p);
         return true;
     case Id("MOBJ"):
-        return fixed(8) && ReadMOBJ(L, p, after);
+        return fixed(8) && ReadMOBJ(L, p);
     case Id("VRTX"):
         return ReadVRTX(L, p, size);
     case Id("FACE"):
@@ -445,7 +447,7 @@ bool ReadChunks(Loader& L) {
         if (step != zelt_io::IffStep::Chunk) return step == zelt_io::IffStep::End;
         const bool ok = zelt_lighteffect::IsEffectChunk(w.id)
                             ? zelt_lighteffect::ReadEffectChunk(L.effects, src, w.id, w.size)
-                            : Chunk(L, w.id, L.data + w.offset, w.size, w.left);
+                            : Chunk(L, w.id, L.data + w.offset, w.size);
         if (!ok) return false;
     }
 }
@@ -511,7 +513,7 @@ bool Resolve(Loader& L) {
 
 // The whole file in one block, or null.
 uint8_t* ReadFile(const char* name, size_t* size) {
-    FILE* f = std::fopen(name, "rb");
+    FILE* f = zelt_io::OpenRegularFile(name);
     if (!f) return nullptr;
     uint8_t* data = nullptr;
     long length = -1;
@@ -536,7 +538,7 @@ int32_t ZELT_IsZELT(const ZELT_TagItem* tags) {
     auto* memory = ZELT_TagToPtr<const uint8_t>(ZELT_GetTagData(ZELT_ISZ_MEMORY, 0, tags));
     uint8_t head[12];
     if (name) {
-        FILE* f = std::fopen(name, "rb");
+        FILE* f = zelt_io::OpenRegularFile(name);
         size_t got = f ? std::fread(head, 1, sizeof head, f) : 0;
         if (f) std::fclose(f);
         if (got != sizeof head) {

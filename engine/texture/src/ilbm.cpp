@@ -17,7 +17,7 @@ namespace zelt_texture {
 
 bool OpenFileSource(Source& src, const char* name) {
     src = Source{};
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = zelt_io::OpenRegularFile(name);
     if (!f) return false;
     long len = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) len = std::ftell(f);

@@ -88,7 +88,7 @@ bool BuildTexels(ZELT_Map* map, const Picture& p, int32_t type) {
 uint8_t* ReadRawFile(const char* name) {
     auto* pens = static_cast<uint8_t*>(ZELT_AllocVec(ZELT_RAWMAP_BYTES, 0));
     if (!pens) return nullptr;
-    std::FILE* f = std::fopen(name, "rb");
+    std::FILE* f = zelt_io::OpenRegularFile(name);
     const bool ok = f && std::fread(pens, 1, ZELT_RAWMAP_BYTES, f) == ZELT_RAWMAP_BYTES;
     if (f) std::fclose(f);
     if (!ok) {

@@ -1,5 +1,6 @@
 // The capture without FFmpeg's libraries: every call fails, once with a line saying why.
 #include "zelt/plat_capture.h"
+#include "zelt/plat_video.h"
 
 #include <cstdio>
 
@@ -35,8 +36,18 @@ uint64_t PlatCapture_FrameCount(const PlatCapture*) { return 0; }
 
 bool PlatCapture_Close(PlatCapture*) { return false; }
 
-// Only a mode that writes a file says that it cannot.
-bool PlatCapture_BeginShow(uint32_t modeID) { return PlatCapture_ShowFormat(modeID) ? Unavailable() : false; }
+bool failed = false;
+
+// Only a mode that writes a file says that it cannot; the show then ends through its clean-up,
+// which reports the failure.
+bool PlatCapture_BeginShow(uint32_t modeID) {
+    if (!PlatCapture_ShowFormat(modeID)) return false;
+    failed = true;
+    PlatRequestQuit();
+    return Unavailable();
+}
+
+bool PlatCapture_ShowFailed() { return failed; }
 
 void PlatCapture_EndShow() {}
 

@@ -2,6 +2,14 @@
 // Video frames carry pts = frame number and a duration of one frame, so the last frame keeps
 // its length; the sound is cut into the encoder's frame size through a FIFO and stamped by the
 // count of samples before it.
+//
+// A file stays playable up to where it was cut off, and says whether it is complete: it is
+// written under a partial name ("karvelle.partial.mkv" for "karvelle.mkv") and renamed to its
+// own name, replacing an older file, only once it has been finished. Matroska needs nothing
+// more (a file without its final index plays); MP4 is written as fragments, one from each key
+// frame, its header once the first fragment is done (so that it holds the edit lists that
+// line picture and sound up), and what was written before a kill plays too. A capture that fails keeps what it wrote
+// under the partial name, or removes the file when it holds no frame.
 #include "capture_private.h"
 
 #include "zelt/plat_capture.h"
@@ -15,7 +23,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -23,7 +33,8 @@ extern "C" {
 struct PlatCapture {
     PlatCaptureSpec Spec{};
     int32_t Width = 0, Height = 0; // video frames written
-    std::string Path;
+    std::string Path;    // the finished file
+    std::string Partial; // where it is written until then
     AVFormatContext* Format = nullptr;
     AVCodecContext* VideoCodec = nullptr;
     AVCodecContext* AudioCodec = nullptr;
@@ -47,7 +58,9 @@ namespace {
 bool Fail(PlatCapture* c, const char* what, int err) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
     if (err < 0) av_strerror(err, text, sizeof text);
-    std::printf("Capture failed: %s%s%s (%s)\n", what, err < 0 ? ": " : "", text, c->Path.c_str());
+    std::printf("Capture failed: %s%s%s (%s)\n", what, err < 0 ? ": " : "", text,
+                (c->Created ? c->Partial : c->Path).c_str());
+    std::fflush(stdout);
     c->Failed = true;
     return false;
 }
@@ -230,13 +243,46 @@ bool OpenAll(PlatCapture* c) {
         return Fail(c, "no memory", err);
     }
 
-    if ((err = avio_open(&c->Format->pb, c->Path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    if ((err = avio_open(&c->Format->pb, c->Partial.c_str(), AVIO_FLAG_WRITE)) < 0) {
         return Fail(c, "cannot create the file", err);
     }
     c->Created = true;
-    if ((err = avformat_write_header(c->Format, nullptr)) < 0) return Fail(c, "writing the header", err);
+    AVDictionary* options = nullptr;
+    // Every packet reaches the file as it is made, and an MP4 is written as fragments (one
+    // from each key frame) after a header that needs no sample table.
+    av_dict_set(&options, "flush_packets", "1", 0);
+    if (!exact) av_dict_set(&options, "movflags", "frag_keyframe+delay_moov+default_base_moof", 0);
+    err = avformat_write_header(c->Format, &options);
+    av_dict_free(&options);
+    if (err < 0) return Fail(c, "writing the header", err);
     c->HeaderWritten = true;
     return true;
+}
+
+// The partial name of a path: ".partial" before its extension, or at its end without one.
+std::string PartialName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= base) return path + ".partial";
+    return path.substr(0, dot) + ".partial" + path.substr(dot);
+}
+
+// Releases a capture that failed: what it wrote stays under the partial name when it holds a
+// frame; a file without one goes.
+void Abandon(PlatCapture* c) {
+    const bool keep = c->Created && c->HeaderWritten && c->Frames > 0;
+    const bool created = c->Created;
+    const std::string partial = c->Partial;
+    const int64_t frames = c->Frames;
+    Release(c);
+    if (keep) {
+        std::printf("Capture incomplete: what was written of %lld frames is in %s\n",
+                    static_cast<long long>(frames), partial.c_str());
+        std::fflush(stdout);
+    } else if (created) {
+        std::remove(partial.c_str());
+    }
 }
 
 } // namespace
@@ -249,6 +295,7 @@ PlatCapture* PlatCapture_Open(const char* path, const PlatCaptureSpec* spec) {
     auto* c = new (std::nothrow) PlatCapture;
     if (!c) return nullptr;
     c->Path = path ? path : "";
+    c->Partial = PartialName(c->Path);
     if (!spec || (spec->Format != PLAT_CAPTURE_EXACT && spec->Format != PLAT_CAPTURE_SHARE) ||
         spec->Width <= 0 || spec->Height <= 0 || spec->AspectW <= 0 || spec->AspectH <= 0 ||
         spec->FrameRate == 0 || spec->FrameRate > 1000 || spec->AudioRate < 8000 ||
@@ -262,9 +309,7 @@ PlatCapture* PlatCapture_Open(const char* path, const PlatCaptureSpec* spec) {
     // The encoders' own chatter stays out of the show's output; failures are reported here.
     av_log_set_level(AV_LOG_ERROR);
     if (!OpenAll(c)) {
-        const bool created = c->Created;
-        Release(c);
-        if (created) std::remove(path);
+        Abandon(c);
         return nullptr;
     }
     return c;
@@ -312,10 +357,18 @@ bool PlatCapture_Close(PlatCapture* c) {
         ok = DrainSound(c, true) && Encode(c, c->VideoCodec, c->VideoStream, nullptr, 1) &&
              Encode(c, c->AudioCodec, c->AudioStream, nullptr, c->AudioCodec->frame_size);
     }
-    if (c->HeaderWritten) {
-        const int err = av_write_trailer(c->Format);
-        if (err < 0 && ok) ok = Fail(c, "finishing the file", err);
+    if (ok) {
+        int err = av_write_trailer(c->Format);
+        if (err < 0) ok = Fail(c, "finishing the file", err);
+        // The last bytes reach the disk here: a full disk may only show now.
+        if (ok && (err = avio_closep(&c->Format->pb)) < 0) ok = Fail(c, "writing", err);
+        if (ok && std::rename(c->Partial.c_str(), c->Path.c_str()) != 0)
+            ok = Fail(c, "renaming the finished file", AVERROR(errno));
+    }
+    if (!ok) {
+        Abandon(c);
+        return false;
     }
     Release(c);
-    return ok;
+    return true;
 }

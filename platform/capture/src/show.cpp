@@ -1,6 +1,8 @@
 // Capturing a whole show: the presenter's image listener feeds one capture file, each image with
 // the sound its frame has rendered. The music player renders that sound in lock-step; the
-// capture only asks for it at its rate and takes each frame's samples.
+// capture only asks for it at its rate and takes each frame's samples. A capture that cannot
+// start or stops writing asks the show to quit, so that it ends through its clean-up, which
+// then reports the failure in its exit status.
 #include "zelt/audio.h"
 #include "zelt/plat_capture.h"
 #include "zelt/plat_video.h"
@@ -16,23 +18,32 @@ struct ShowCapture {
     char Name[4096] = {};
     uint32_t FrameRate = 50;
     PlatFrameSamples Silence{}; // each frame's share, for the frames no music renders
+    bool Failed = false;
 };
 ShowCapture show;
 char chosenFile[4096] = {};
+
+void FailShow() {
+    show.Failed = true;
+    PlatRequestQuit();
+}
 
 // The image of a frame, written with the sound the frame has rendered, or with silence of the
 // frame's length while no music renders (before the music starts, without music, after the
 // player closes).
 void WriteFrame(void*, const PlatFrameImage* image) {
-    if (!show.Capture) return;
+    if (!show.Capture || show.Failed) return;
     const uint32_t share = PlatFrameSamples_Next(&show.Silence);
     uint32_t frames = 0;
     const int16_t* sound = PlatAudio_TakeFrameSound(&frames);
-    PlatCapture_AddFrame(show.Capture, image->Pens, image->Width, image->Height, image->AspectW,
-                         image->AspectH, image->Palette, sound, sound ? frames : share);
+    if (!PlatCapture_AddFrame(show.Capture, image->Pens, image->Width, image->Height, image->AspectW,
+                              image->AspectH, image->Palette, sound, sound ? frames : share))
+        FailShow();
 }
 
 } // namespace
+
+bool PlatCapture_ShowFailed() { return show.Failed; }
 
 void PlatCapture_SetShowFile(const char* path) {
     std::snprintf(chosenFile, sizeof chosenFile, "%s", path ? path : "");
@@ -59,6 +70,7 @@ void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size) {
 
 bool PlatCapture_BeginShow(uint32_t modeID) {
     PlatCapture_EndShow();
+    show.Failed = false;
     const uint32_t format = PlatCapture_ShowFormat(modeID);
     if (!format) return false;
     const PlatModeInfo* mode = PlatMode_Find(modeID);
@@ -66,7 +78,10 @@ bool PlatCapture_BeginShow(uint32_t modeID) {
     const PlatCaptureSpec spec{format,       mode->Width, mode->Height, mode->AspectW,
                                mode->AspectH, mode->Rate, PLAT_CAPTURE_AUDIO_RATE};
     show.Capture = PlatCapture_Open(show.Name, &spec);
-    if (!show.Capture) return false;
+    if (!show.Capture) {
+        FailShow();
+        return false;
+    }
     show.FrameRate = mode->Rate;
     PlatFrameSamples_Init(&show.Silence, PLAT_CAPTURE_AUDIO_RATE, mode->Rate, 1);
     PlatAudio_RequestFrameSound(PLAT_CAPTURE_AUDIO_RATE, mode->Rate, 1);
@@ -82,6 +97,8 @@ void PlatCapture_EndShow() {
     if (PlatCapture_Close(show.Capture)) {
         std::printf("Capture written to %s (%llu frames, %.2f s)\n", show.Name,
                     static_cast<unsigned long long>(frames), static_cast<double>(frames) / show.FrameRate);
+    } else {
+        show.Failed = true;
     }
     show.Capture = nullptr;
 }

@@ -237,8 +237,12 @@ bool PlatPresent_SaveNextScreenshot() {
         if (std::filesystem::exists(name, ec)) continue;
         std::string path = std::filesystem::absolute(name, ec).string();
         if (ec) path = name;
-        const bool saved = PlatPresent_SaveScreenshot(name);
-        std::printf(saved ? "Screenshot saved to %s\n" : "Screenshot not saved: %s\n", path.c_str());
+        const char* why = "";
+        const bool saved = PlatPresent_SaveScreenshot(name, &why);
+        if (saved)
+            std::printf("Screenshot saved to %s\n", path.c_str());
+        else
+            std::printf("Screenshot not saved: %s (%s)\n", path.c_str(), why);
         std::fflush(stdout);
         return saved;
     }

@@ -46,7 +46,8 @@ void DecodeZELTPrefs(const uint8_t* image, ZELTPrefs* prefs);
 
 // Set by XPK_Init, cleared by XPK_Close; loading does not depend on it.
 extern const void* XpkBase;
-// Loads through LoadFileHook once XPK_Init has run; hand its address to the scene reader.
+// Loads through LoadFileHook once XPK_Init has run; hand its address to the scene reader. Its
+// h_Data, when set, is the name of the file being read (the scene), for a refusal's line.
 extern ZELT_Hook FileHook;
 // Plain length in bytes of the file the last XPK_UnPackFile loaded; 0 after a failed load.
 extern uint32_t FileSize;
@@ -79,9 +80,33 @@ void XPK_Close();
 // name is looked up in the data folder (ZELT_SetDataFolder).
 [[nodiscard]] void* XPK_UnPackFile(const char* name);
 
-// File hook entry: object is the file name (const char*); message is null or a uint32_t* that
-// receives the plain length (0 on failure). Returns the address of what XPK_UnPackFile returns
-// for the name (0 on failure); the hook argument is not used.
+// The folder of a show that holds its data files; names in data files start with it.
+constexpr char ZELT_DATA_FOLDER[] = "Data";
+
+// Loads a file that a data file names (the maps of a scene or a light effect). Such names come
+// from outside, so they are taken relative to the show folder `show` (null: the current
+// directory) and must lead into its data folder: relative, starting with "Data/", no ".."
+// component, and no symbolic link on the way leading out of the real data folder (the data
+// folder itself may be a link). A name that does not is refused: nothing is opened, null is
+// returned and ZELT_LoadFault says "<name> is refused: <why>"; with a source (the file that
+// names it) and without XPK_Quiet it also prints "Refused <name> named by <source>: <why>".
+// Otherwise this is XPK_UnPackFile on the name within the show folder (or the data folder of
+// ZELT_SetDataFolder when show is null).
+[[nodiscard]] void* XPK_UnPackDataFile(const char* show, const char* name, const char* source);
+// Why XPK_UnPackDataFile would refuse the name ("an absolute path", "a path through ..",
+// "outside the data folder", "a link out of the data folder"), or null when it would try to
+// load it. Prints nothing.
+const char* XPK_DataNameRefusal(const char* show, const char* name);
+
+// Prints "oops no mem" when an engine allocation has failed since the line was last printed
+// (by the loader or by this call): a failure that ran out of memory says so once. Returns
+// whether it printed.
+bool XPK_ReportNoMemory();
+
+// File hook entry: object is the file name (const char*) read from a data file; message is null
+// or a uint32_t* that receives the plain length (0 on failure). Returns the address of what
+// XPK_UnPackDataFile returns for the name (0 on failure), with the hook's h_Data (when a hook is
+// given) as the source that names it.
 [[nodiscard]] uintptr_t LoadFileHook(ZELT_Hook* hook, void* object, void* message);
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "repeat.h"
 #include "karvelle.h"
 #include "timeline.h"
 #include "watch.h"
@@ -143,6 +144,13 @@ TEST(KarvelleCapture, ShortStretchRecordedExactly) {
 
 TEST(KarvelleCapture, ShortStretchRecordedToShare) {
     ExpectShortCapture("karvelle", KarvelleMain, PLAT_PRESENT_SHARE);
+}
+
+// Five shows back to back in one process, with their music: none leaves engine blocks,
+// descriptors or memory behind for the next.
+TEST(KarvelleRepeated, FiveShowsBackToBackLeaveNothingBehind) {
+    if (ExpectedTimeline("karvelle").empty()) GTEST_SKIP() << "no generated data";
+    ExpectNothingLeftBehind(PlayBackToBack("karvelle", KarvelleMain, true, 5), "Vsio w pariadkie.\n", 5);
 }
 
 } // namespace

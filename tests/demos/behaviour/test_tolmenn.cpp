@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "repeat.h"
 #include "timeline.h"
 #include "tolmenn.h"
 #include "watch.h"
@@ -146,6 +147,13 @@ TEST(TolmennCapture, ShortStretchRecordedExactly) {
 
 TEST(TolmennCapture, ShortStretchRecordedToShare) {
     ExpectShortCapture("tolmenn", TolmennMain, PLAT_PRESENT_SHARE);
+}
+
+// Five shows back to back in one process, with their music: none leaves engine blocks,
+// descriptors or memory behind for the next.
+TEST(TolmennRepeated, FiveShowsBackToBackLeaveNothingBehind) {
+    if (ExpectedTimeline("tolmenn").empty()) GTEST_SKIP() << "no generated data";
+    ExpectNothingLeftBehind(PlayBackToBack("tolmenn", TolmennMain, true, 5), "Alles in ordnung!\n", 5);
 }
 
 } // namespace

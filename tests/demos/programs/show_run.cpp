@@ -65,6 +65,7 @@ ShowRun RunProgram(const std::string& program, const std::string& dir, const Run
             else
                 unsetenv(name.c_str());
         }
+        if (spec.inChild) spec.inChild();
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -92,7 +93,7 @@ ShowRun RunProgram(const std::string& program, const std::string& dir, const Run
             kill(pid, SIGTERM);
             termSent = true;
         }
-        if (elapsed > timeout) kill(pid, SIGKILL);
+        if (elapsed > timeout || (spec.killWhen && spec.killWhen())) kill(pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     Drain(out[0], &run.out);
@@ -139,9 +140,10 @@ std::string ShowFolder(const char* name, const std::string& scratch) {
     const std::string data = std::string(ZELT_SHOWS_DIR) + "/" + name + "/Data";
     if (access((data + "/IntroScene.zelt").c_str(), R_OK) != 0) return "";
     const std::string dir = ScratchDir(scratch);
+    // Hard links: names in the scene files must lead into the show's own data folder.
     for (const auto& entry : std::filesystem::directory_iterator(data))
-        std::filesystem::create_symlink(entry.path(),
-                                        dir + "/Data/" + entry.path().filename().string());
+        std::filesystem::create_hard_link(entry.path(),
+                                          dir + "/Data/" + entry.path().filename().string());
     auto standIn = [&](const char* file, size_t bytes) {
         const std::string path = dir + "/Data/" + file;
         if (!std::filesystem::exists(path)) WriteBytes(path, std::vector<uint8_t>(bytes, 9));

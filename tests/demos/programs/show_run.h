@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct RunSpec {
     double termAfter = 0; // > 0: SIGTERM that many seconds after the start, or after termOn
     std::string termOn;   // not empty: SIGTERM (termAfter seconds) after either output holds it
     double timeout = 120; // then SIGKILL
+    std::function<void()> inChild;  // runs in the child just before the program starts (to set
+                                    // limits or drop privileges)
+    std::function<bool()> killWhen; // asked every few milliseconds: true ends the child (SIGKILL)
 };
 
 // Runs `program` with the working folder `dir`. With termAfter > 0 the child gets SIGTERM that
@@ -39,10 +43,12 @@ void WritePrefs(const std::string& dir, uint32_t displayID, uint32_t noMusic, ui
 // A palette file of 256 colours (a grey ramp).
 std::vector<uint8_t> GreyPaletteFile();
 
-// A show folder `scratch` with every generated file of the show linked in, and stand-ins for the
-// pictures and texts where the generated data has none; "" when there is no generated data.
+// A show folder `scratch` with every generated file of the show linked in (hard links: names in
+// scene files must lead into the show's own data folder), and stand-ins for the pictures and
+// texts where the generated data has none; "" when there is no generated data.
 std::string ShowFolder(const char* name, const std::string& scratch);
-// Replaces the link of a file in a show folder by a file of these bytes.
+// Replaces the link of a file in a show folder by a file of these bytes (the generated file stays
+// as it was).
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The bytes of a file ("" when it cannot be read).
 std::vector<uint8_t> ReadBytes(const std::string& path);

@@ -5,6 +5,7 @@
 // in the binaries.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,25 @@ std::vector<std::string> Printed(const std::string& out) {
     for (std::string& l : lines)
         if (l.rfind("Go to: ", 0) == 0 && l.find(',') != std::string::npos) l.resize(l.find(','));
     return lines;
+}
+
+// A scene file whose only chunk is a background map of the given name.
+std::vector<uint8_t> SceneNamingMap(const std::string& name) {
+    std::vector<uint8_t> b = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'Z', 'E', 'L', 'T', 'B', 'M', 'A', 'P'};
+    const size_t size = (name.size() + 2) & ~size_t{1};
+    for (int s = 24; s >= 0; s -= 8) b.push_back(uint8_t(size >> s));
+    b.insert(b.end(), name.begin(), name.end());
+    b.resize(b.size() + size - name.size(), 0);
+    for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t((b.size() - 8) >> (24 - 8 * i));
+    return b;
+}
+
+// The first scene's files, its scene naming its background map `map`.
+void WriteFirstScene(const std::string& dir, const std::string& map) {
+    WritePrefs(dir, Benchmark, 1, 0);
+    WriteStartPicture(dir);
+    WriteBytes(dir + "/Data/Ombra.palette", GreyPaletteFile());
+    WriteBytes(dir + "/Data/IntroScene.zelt", SceneNamingMap(map));
 }
 
 struct Failure {
@@ -107,6 +127,40 @@ const Failure Failures[] = {
      },
      [](const std::string&) -> std::vector<std::string> {
          return {"Data/IntroScene.zelt is damaged: the scene reader rejects it", NoFrames};
+     }},
+    // Names in a scene lead into the data folder only, to regular files: anything else fails
+    // the scene as a missing map does, with a line naming the scene and the map.
+    {"map named by an absolute path", [](const std::string& dir) { WriteFirstScene(dir, "/etc/passwd"); },
+     [](const std::string&) -> std::vector<std::string> {
+         return {"Data/IntroScene.zelt needs /etc/passwd, which is refused: an absolute path", NoFrames};
+     }},
+    {"map named through ..",
+     [](const std::string& dir) { WriteFirstScene(dir, "Data/../../../../etc/passwd"); },
+     [](const std::string&) -> std::vector<std::string> {
+         return {"Data/IntroScene.zelt needs Data/../../../../etc/passwd, which is refused: a path "
+                 "through ..",
+                 NoFrames};
+     }},
+    {"map a link out of the data folder",
+     [](const std::string& dir) {
+         WriteFirstScene(dir, "Data/Zero.raw");
+         std::filesystem::create_symlink("/dev/zero", dir + "/Data/Zero.raw");
+     },
+     [](const std::string&) -> std::vector<std::string> {
+         return {"Data/IntroScene.zelt needs Data/Zero.raw, which is refused: a link out of the data "
+                 "folder",
+                 NoFrames};
+     }},
+    {"map a named pipe",
+     [](const std::string& dir) {
+         WriteFirstScene(dir, "Data/Pipe.raw");
+         mkfifo((dir + "/Data/Pipe.raw").c_str(), 0644);
+     },
+     [](const std::string& dir) {
+         std::vector<std::string> l = CantOpen("Data/Pipe.raw", dir);
+         l.push_back("Data/IntroScene.zelt needs Data/Pipe.raw, which does not load");
+         l.push_back(NoFrames);
+         return l;
      }},
 };
 

@@ -76,7 +76,7 @@ TEST_P(ShowEndToEnd, PlaysFromStartToEnd) {
         bool module = false;
         for (const char* m : show.music) module |= file == m;
         if (withMusic || !module)
-            std::filesystem::create_symlink(entry.path(),
+            std::filesystem::create_hard_link(entry.path(),
                                             std::filesystem::path(dir) / "Data" / file);
     }
     WritePrefs(dir, PlatMakeModeID(PLAT_PRESENT_BENCHMARK, PLAT_FAMILY_PAL, 0), withMusic ? 0 : 1,

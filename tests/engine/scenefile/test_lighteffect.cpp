@@ -425,6 +425,9 @@ TEST(LightEffectLoad, MalformedFilesAreRefused) {
     files.files["ok.raw"] = Bytes(ZELT_RAWMAP_BYTES, 3);
     ZELT_Hook hook{FileHookEntry, &files};
     const Bytes ltef = Chunk("LTEF", Words({0})), leel = Leel(1, 2, 3, 0);
+    // A whole raw map on disk that the hook does not deliver.
+    const std::string onDisk = zelt_test::Scratch("undelivered.raw").string();
+    std::ofstream(onDisk, std::ios::binary) << std::string(ZELT_RAWMAP_BYTES, '\x03');
     struct Case {
         const char* what;
         Bytes image;
@@ -449,6 +452,7 @@ TEST(LightEffectLoad, MalformedFilesAreRefused) {
         {"FORM beyond the image", File({ltef, leel}, 200)},
         {"map that cannot be loaded", File({ltef, leel, Chunk("LEEM", Str("missing.raw"))})},
         {"map shorter than the hook's length", File({ltef, leel, Chunk("LEEM", Str("short.raw"))})},
+        {"map the hook refuses, on disk", File({ltef, leel, Chunk("LEEM", Str(onDisk))})},
     };
     {
         // A sound start and then a truncated image: the last chunk's data is cut off.

@@ -10,10 +10,15 @@
 #include "iff.h"
 #include "scratch.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -368,25 +373,85 @@ TEST_F(SceneFile, ReaderEdgeCases) {
         EXPECT_EQ(s->LightEffects->Elements->LUT, nullptr);
         ZELT_FreeScene(s);
     }
-    {
-        // A morph object with fewer sets than declared loads; its empty slots are released
-        // untouched.
+    // A morph object with fewer sets than declared loads, however few it has; its empty slots
+    // are released untouched, and written back the file loads again as it was.
+    struct Sparse {
+        uint32_t declared, sets;
+    };
+    for (const Sparse& m : {Sparse{3, 1}, Sparse{200, 2}, Sparse{ZELT_MORPH_MAXFRAMES, 1}}) {
+        SCOPED_TRACE(m.declared);
         File f;
-        f.chunk("ENTY", {2, 0}).chunk("MOBJ", {0, 3});
-        Vertices(f, 3, 0);
+        f.chunk("ENTY", {2, 0}).chunk("MOBJ", {0, m.declared});
+        for (uint32_t i = 0; i < m.sets; ++i) Vertices(f, 3, int(i));
         Faces(f, {{0, 1, 2}});
         ZELT_Scene* s = Load(f.done(), &maps.hook, nullptr, &status);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->FirstEntity->MorphVertices[1], nullptr);
+        EXPECT_EQ(s->FirstEntity->MorphVertices[m.sets], nullptr);
         EXPECT_EQ(s->FirstEntity->Vertices, s->FirstEntity->MorphVertices[0]);
-        // Written back, the frames it has read back the same.
         Bytes out = Save(s);
         ZELT_Scene* t = Load(out, &maps.hook, nullptr, &status);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->FirstEntity->MorphFrameCount, 3u);
+        EXPECT_EQ(t->FirstEntity->MorphFrameCount, m.declared);
+        EXPECT_NE(t->FirstEntity->MorphVertices[m.sets - 1], nullptr);
         EXPECT_EQ(Save(t), out);
         ZELT_FreeScene(t);
         ZELT_FreeScene(s);
+    }
+}
+
+// Maps as a file system gives them to the file hook: whole, empty, 1 byte, short, longer, or
+// not at all. The hook hands over a block of the file's length plus 512 zero bytes, as the
+// programs' loader does, and stores the length, 0 for an empty file. What it does not deliver
+// is not loaded by name behind its back, though a file of that name exists.
+TEST_F(SceneFile, MapsComeOnlyFromTheHookAtTheLengthItGives) {
+    struct Disk {
+        std::map<std::string, Bytes> files;
+        ZELT_Hook hook{Entry, this};
+        static uintptr_t Entry(ZELT_Hook* h, void* object, void* message) {
+            auto* self = static_cast<Disk*>(h->h_Data);
+            auto it = self->files.find(static_cast<const char*>(object));
+            if (message) *static_cast<uint32_t*>(message) = 0;
+            if (it == self->files.end()) return 0;
+            auto* d = static_cast<uint8_t*>(ZELT_AllocVec(it->second.size() + 512, ZELT_MEMF_CLEAR));
+            if (!d) return 0;
+            if (!it->second.empty()) std::memcpy(d, it->second.data(), it->second.size());
+            if (message) *static_cast<uint32_t*>(message) = uint32_t(it->second.size());
+            return ZELT_TagPtr(d);
+        }
+    } disk;
+    const std::string onDisk = zelt_test::Scratch("refused.raw").string();
+    {
+        std::ofstream out(onDisk, std::ios::binary);
+        out << std::string(ZELT_RAWMAP_BYTES, '\x05');
+    }
+    disk.files["whole.raw"] = Bytes(ZELT_RAWMAP_BYTES, 9);
+    disk.files["longer.raw"] = Bytes(ZELT_RAWMAP_BYTES + 3, 9);
+    disk.files["empty.raw"] = Bytes();
+    disk.files["one.raw"] = Bytes(1, 9);
+    disk.files["short.raw"] = Bytes(ZELT_RAWMAP_BYTES - 1, 9);
+    struct Case {
+        std::string name;
+        bool loads;
+    };
+    const Case cases[] = {{"whole.raw", true}, {"longer.raw", true},  {"empty.raw", false},
+                          {"one.raw", false},  {"short.raw", false}, {onDisk, false}};
+    for (const Case& c : cases) {
+        for (const char* chunk : {"TXTR", "BUMP", "BMAP"}) {
+            SCOPED_TRACE(c.name + " in " + chunk);
+            File f;
+            if (std::strcmp(chunk, "BMAP") == 0) f.str("BMAP", c.name.c_str());
+            f.chunk("ENTY", {1, 0}).chunk("OBJT", {14});
+            if (std::strcmp(chunk, "BMAP") != 0) f.str(chunk, c.name.c_str());
+            int32_t status = 1;
+            ZELT_Scene* s = Load(f.done(), &disk.hook, nullptr, &status);
+            EXPECT_EQ(s != nullptr, c.loads);
+            EXPECT_EQ(status, c.loads ? 0 : -1);
+            if (s) {
+                // A constant picture: pen 9 in a colour map, no displacement in a bump map.
+                EXPECT_EQ(s->MapList->Origin[0], std::strcmp(chunk, "BUMP") == 0 ? 0 : 0x0909);
+            }
+            ZELT_FreeScene(s);
+        }
     }
 }
 
@@ -484,7 +549,13 @@ TEST_F(SceneFile, MalformedFilesFailCleanly) {
     {
         File f;
         f.chunk("ENTY", {2, 0}).chunk("MOBJ", {0, 0x40000000});
-        add("frame count the file cannot hold", f);
+        add("absurd frame count", f);
+    }
+    {
+        File f;
+        f.chunk("ENTY", {2, 0}).chunk("MOBJ", {0, ZELT_MORPH_MAXFRAMES + 1});
+        Vertices(f, 3, 0);
+        add("frame count above the limit", f);
     }
     {
         File f;
@@ -659,4 +730,45 @@ TEST_F(SceneFile, IsZELTReadsOnlyTheHeader) {
                               {ZELT_TAG_DONE, 0}};
     EXPECT_EQ(ZELT_IsZELT(missing), 0);
     EXPECT_EQ(status, -1);
+}
+
+// Every reader that opens a file by name refuses a named pipe at once instead of waiting for a
+// writer (the child is killed if it waits).
+TEST(ReadersByName, RefuseAPipeWithoutWaiting) {
+    const std::string pipe = zelt_test::Scratch("pipe").string();
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const uintptr_t name = ZELT_TagPtr(pipe.c_str());
+    struct Reader {
+        const char* what;
+        bool (*refuses)(uintptr_t name);
+    };
+    const Reader readers[] = {
+        {"scene", [](uintptr_t n) {
+             ZELT_TagItem t[] = {{ZELT_LS_NAME, n}, {ZELT_TAG_DONE, 0}};
+             return ZELT_LoadScene(t) == nullptr;
+         }},
+        {"scene header", [](uintptr_t n) {
+             int32_t status = 0;
+             ZELT_TagItem t[] = {{ZELT_ISZ_NAME, n}, {ZELT_ISZ_STATUS, ZELT_TagPtr(&status)}, {ZELT_TAG_DONE, 0}};
+             return ZELT_IsZELT(t) == 0 && status == -1;
+         }},
+        {"map", [](uintptr_t n) {
+             ZELT_TagItem t[] = {{ZELT_MAP_NAME, n}, {ZELT_TAG_DONE, 0}};
+             return ZELT_LoadMap(t) == nullptr;
+         }},
+        {"light effect", [](uintptr_t n) {
+             ZELT_TagItem t[] = {{ZELT_LELOAD_NAME, n}, {ZELT_TAG_DONE, 0}};
+             return ZELT_LoadLightEffect(t) == nullptr;
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EXIT(
+            {
+                alarm(10);
+                std::_Exit(r.refuses(name) ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }

@@ -12,6 +12,7 @@
 #include "scratch.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -203,6 +204,38 @@ TEST(Capture, ShareFileIsSquarePixelsOfTheDisplayShape) {
     EXPECT_LT(mean(0, 90), 4.0);
     EXPECT_LT(mean(678, 768), 4.0);
     EXPECT_GT(mean(110, 658), 60.0);
+}
+
+// A capture is written under a partial name beside its path and takes the path only once it is
+// finished, replacing an older file there; until then the older file stays as it was.
+TEST(Capture, FileTakesItsNameOnlyWhenFinished) {
+    const std::string dir = zelt_test::Scratch("names.d").string();
+    std::filesystem::create_directories(dir);
+    const std::pair<std::string, std::string> names[] = {
+        {dir + "/show.mkv", dir + "/show.partial.mkv"},
+        {dir + "/show", dir + "/show.partial"},
+        {dir + "/.mkv", dir + "/.mkv.partial"},
+    };
+    for (const auto& [path, partial] : names) {
+        SCOPED_TRACE(path);
+        std::remove(partial.c_str());
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::fputs("older", old);
+        std::fclose(old);
+        const PlatCaptureSpec spec{PLAT_CAPTURE_EXACT, kW, kH, 4, 3, kFps, kRate};
+        PlatCapture* c = PlatCapture_Open(path.c_str(), &spec);
+        ASSERT_NE(c, nullptr);
+        const TestImage img = ImageOfFrame(0);
+        for (int k = 0; k < 3; k++)
+            ASSERT_TRUE(PlatCapture_AddFrame(c, img.Pens.data(), img.Width, img.Height, img.AspectW,
+                                             img.AspectH, img.Palette.data(), nullptr, 800));
+        EXPECT_TRUE(std::filesystem::exists(partial));
+        EXPECT_EQ(std::filesystem::file_size(path), 5u);
+        EXPECT_TRUE(PlatCapture_Close(c));
+        EXPECT_FALSE(std::filesystem::exists(partial));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
 }
 
 TEST(Capture, FrameSizesAndRefusedSettings) {

@@ -4,7 +4,16 @@
 
 #include <spng.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +123,81 @@ TEST(RastPort, ScreenshotIsAnIndexedPngOfTheShownImage) {
     EXPECT_EQ(back, pens);
     spng_ctx_free(ctx);
     std::fclose(f);
+    PlatVideo_Shutdown();
+}
+
+// A screenshot that cannot be written says why and leaves no file: a folder that cannot be
+// written into, a full disk (/dev/full, which must stay as it is), and a file cut short by the
+// file size limit. Each case runs in a child, which may give up root first; F12's own line in
+// the read-only folder names the file and the reason.
+TEST(RastPort, ScreenshotThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
+    ASSERT_TRUE(PlatVideo_Init(kPal));
+    PlatScreen* s = Open(kPal);
+    ASSERT_NE(s, nullptr);
+    std::vector<uint8_t> pens(320 * 256);
+    for (size_t i = 0; i < pens.size(); i++) pens[i] = static_cast<uint8_t>(i * 13 + i / 7);
+    WritePixelArray8(&s->RastPort, 0, 0, 319, 255, pens.data(), nullptr);
+    WaitTOF();
+    const std::string folder = zelt_test::Scratch("read-only").string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    struct Case {
+        const char* what;
+        std::string path; // empty: F12's next free name in the read-only folder
+        const char* reason;
+        void (*limit)();
+    };
+    const Case cases[] = {
+        {"read-only folder", folder + "/shot.png", std::strerror(EACCES),
+         [] {
+             // Root writes anywhere: the case runs as nobody.
+             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+         }},
+        {"F12 in a read-only folder", "", std::strerror(EACCES),
+         [] {
+             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(3);
+         }},
+        {"full disk", "/dev/full", std::strerror(ENOSPC), [] {}},
+        {"file size limit", zelt_test::Scratch("cut.png").string(), std::strerror(EFBIG),
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             const rlimit small{1000, 1000};
+             if (setrlimit(RLIMIT_FSIZE, &small) != 0) std::_Exit(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool scratch = c.path.rfind(zelt_test::ScratchDir().string(), 0) == 0; // never /dev/full
+        if (scratch) std::remove(c.path.c_str());
+        EXPECT_EXIT(
+            {
+                c.limit();
+                if (c.path.empty()) {
+                    if (chdir(folder.c_str()) != 0) std::_Exit(3);
+                    testing::internal::CaptureStdout();
+                    const bool saved = PlatPresent_SaveNextScreenshot();
+                    const std::string printed = testing::internal::GetCapturedStdout();
+                    const std::string want = "Screenshot not saved: " + folder + "/screenshot-0001.png (" +
+                                             c.reason + ")\n";
+                    std::fprintf(stderr, "%s", printed.c_str());
+                    std::_Exit(saved ? 4 : printed != want ? 5 : 0);
+                }
+                const char* why = nullptr;
+                const bool saved = PlatPresent_SaveScreenshot(c.path.c_str(), &why);
+                std::_Exit(saved ? 4 : !why || std::string(why) != c.reason ? 5 : 0);
+            },
+            testing::ExitedWithCode(0), "");
+        if (scratch) {
+            EXPECT_FALSE(std::filesystem::exists(c.path));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    struct stat full;
+    ASSERT_EQ(stat("/dev/full", &full), 0);
+    EXPECT_TRUE(S_ISCHR(full.st_mode));
+    chmod(folder.c_str(), 0755);
+    CloseScreen(s);
     PlatVideo_Shutdown();
 }
 

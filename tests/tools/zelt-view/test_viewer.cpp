@@ -9,6 +9,7 @@
 #include "scratch.h"
 #include <spng.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -116,6 +117,16 @@ TEST_F(Viewer, FilesThatDoNotLoadGetOneLineAndFailure) {
     testshow::WriteFile(dir / "cut.zelt", testshow::Bytes(scene.begin(), scene.begin() + 200));
     testshow::WriteFile(dir / "small.shine", testshow::Bytes(1000));
     fs::create_directories(dir / "folder.zelt");
+    // The scene with its background map named outside the data folder (names of equal length).
+    for (const auto& [file, name] : {std::pair{"absolute.zelt", "/etc/Back.raw"},
+                                     std::pair{"dotdot.zelt", "../Data/B.raw"}}) {
+        testshow::Bytes image = testshow::SceneImage();
+        const std::string from = "Data/Back.raw";
+        auto at = std::search(image.begin(), image.end(), from.begin(), from.end());
+        ASSERT_NE(at, image.end());
+        std::copy(name, name + from.size(), at);
+        testshow::WriteFile(dir / file, image);
+    }
 
     struct Case {
         const char* what;
@@ -136,6 +147,12 @@ TEST_F(Viewer, FilesThatDoNotLoadGetOneLineAndFailure) {
         {"palette given as scene", {"-C", root, p, p}, "is not a scene file"},
         {"scene cut short", {"-C", root, "cut.zelt", p}, "is damaged"},
         {"maps not under the root", {s, p}, "needs Data/Back.raw, which does not load"},
+        {"map named by an absolute path",
+         {"-C", root, "absolute.zelt", p},
+         "needs /etc/Back.raw, which is refused: an absolute path"},
+        {"map named through ..",
+         {"-C", root, "dotdot.zelt", p},
+         "needs ../Data/B.raw, which is refused: a path through .."},
         {"shine table too small",
          {"-C", root, "-shine", "small.shine", s, p},
          "has 1000 bytes, not 65536"},

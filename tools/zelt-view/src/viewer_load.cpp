@@ -40,11 +40,12 @@ TablePtr ReadWhole(const std::string& path, uint32_t* size, std::string* error) 
     return data;
 }
 
-// The scene reader's file hook: names are looked up under the data root and handed to the
-// runtime's hook.
+// The scene reader's file hook: names are looked up under the data root and must lead into its
+// data folder, as the programs' loader wants them; the loader stays quiet, the watch of the
+// scene's files says what was wrong.
 struct MapLookup {
     ZELT_Hook hook;
-    fs::path root;
+    std::string root;
 };
 
 uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
@@ -52,13 +53,13 @@ uintptr_t LookupMapHook(ZELT_Hook* hook, void* object, void* message) {
     if (message) *static_cast<uint32_t*>(message) = 0;
     const char* name = static_cast<const char*>(object);
     if (!name) return 0;
-    const fs::path path = lookup->root.empty() ? fs::path(name) : lookup->root / name;
-    const std::string full = path.string();
+    const char* root = lookup->root.empty() ? nullptr : lookup->root.c_str();
     const int32_t quiet = XPK_Quiet;
     XPK_Quiet = 1;
-    const uintptr_t data = FileHook.h_Entry(&FileHook, const_cast<char*>(full.c_str()), message);
+    void* data = XPK_UnPackDataFile(root, name, nullptr);
     XPK_Quiet = quiet;
-    return data;
+    if (data && message) *static_cast<uint32_t*>(message) = FileSize;
+    return ZELT_TagPtr(data);
 }
 
 // A map's line when the files are listed.
@@ -138,7 +139,7 @@ std::optional<ViewScene> LoadViewScene(const std::string& scenePath, const std::
         return std::nullopt;
     }
 
-    MapLookup lookup{{LookupMapHook, nullptr}, fs::path(dataRoot)};
+    MapLookup lookup{{LookupMapHook, nullptr}, dataRoot};
     lookup.hook.h_Data = &lookup;
     ZELT_SceneFiles watch;
     ZELT_WatchSceneFiles(&watch, &lookup.hook);

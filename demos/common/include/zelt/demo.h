@@ -156,6 +156,13 @@ int32_t DemoStartUp(const DemoSetup* setup);
 // Releases what the show holds, prints the frame rate, releases tables, view, display, loader
 // and player, and ends the program: status 0 after DemoFinish or a quit, 1 otherwise.
 [[noreturn]] void CleanUp();
+// How CleanUp leaves once everything is released: std::exit by default. A test harness that
+// plays a show several times in one process puts its own here; it must not return (it may
+// throw).
+extern void (*DemoExit)(int status);
+// Says "oops no mem" and ends through CleanUp: for memory that ran out outside the engine (a
+// std::bad_alloc that reached main).
+[[noreturn]] void DemoOutOfMemory();
 // Handles pending window events; ends the program through CleanUp when a quit was requested.
 void DemoCheckQuit();
 

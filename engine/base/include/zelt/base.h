@@ -62,3 +62,6 @@ void ZELT_FreeVec(void* block);
 void ZELT_AllocFailAfter(uint32_t n);
 uint64_t ZELT_AllocLiveBlocks();
 uint64_t ZELT_AllocCalls();
+// Allocations that found no memory (or were made to fail) since start-up; a size of 0 is not
+// counted. Programs use it to say that a failure was a lack of memory.
+uint64_t ZELT_AllocFailures();

@@ -1,9 +1,15 @@
 // Byte streams the file readers and writers of the project share: big-endian fields (the only
 // place they are coded), a source over a file or a memory image that never reads past its known
 // length, and a sink over a file or a memory buffer that never writes past its capacity. Formats
-// are read and written through these, never by casting records.
+// are read and written through these, never by casting records. Files are opened for reading
+// through OpenRegularFile.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +49,27 @@ template <class Bytes> void AppendBE32(Bytes& out, uint32_t v) {
 inline constexpr uint32_t Id(const char (&s)[5]) {
     return uint32_t(uint8_t(s[0])) << 24 | uint32_t(uint8_t(s[1])) << 16 |
            uint32_t(uint8_t(s[2])) << 8 | uint32_t(uint8_t(s[3]));
+}
+
+// Opens `name` for reading when it is a regular file; null otherwise (errno says why: EINVAL for
+// a file of another kind). The open does not block, so a named pipe or a device in place of a
+// data file is refused at once instead of waited on for ever, and a directory is refused too.
+inline std::FILE* OpenRegularFile(const char* name) {
+    if (!name) return nullptr;
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Regular files never block; the flag goes so that reads behave as usual.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 // Sequential reader. `size` is the number of bytes the source holds: the file length, the

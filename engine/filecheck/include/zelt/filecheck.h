@@ -42,12 +42,13 @@ struct ZELT_SceneFiles {
     ZELT_Hook* Note;            // null, or told of each file as entry(note, name, fault or null)
     int32_t CheckEach;          // non-zero: each file is checked as a map when it arrives
     char Missing[256];          // the first file that did not load ("" when none)
+    char MissingFault[ZELT_FAULT_BYTES]; // why, as Loader left it ("" when it did not say)
     char Bad[ZELT_FAULT_BYTES]; // the first fault of a file that loaded ("" when none)
     char BadName[256];          // the file it is about
     char Last[256];             // the file loaded last
 };
 void ZELT_WatchSceneFiles(ZELT_SceneFiles* files, ZELT_Hook* loader);
 // After ZELT_LoadScene failed on `sceneName` with the watch as its file hook: "<scene> needs
-// <file>, which does not load", "<scene> needs <map>, which is neither an ILBM picture nor ...",
+// <file>, which does not load" ("which is refused: <why>" for a name the loader refuses), "<scene> needs <map>, which is neither an ILBM picture nor ...",
 // or "<scene> is damaged: the scene reader rejects it". The file loaded last is loaded again and checked as a map first.
 void ZELT_SceneFault(ZELT_SceneFiles* files, const char* sceneName, char* fault);

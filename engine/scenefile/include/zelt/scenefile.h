@@ -25,6 +25,10 @@ constexpr uint32_t ZELT_SS_MEMORY = ZELT_TAG_BASE + 0x201;   // buffer for the f
 constexpr uint32_t ZELT_SS_STATUS = ZELT_TAG_BASE + 0x202;   // int32_t*: 0 success, -1 failure
 constexpr uint32_t ZELT_SS_CAPACITY = ZELT_TAG_BASE + 0x203; // bytes the buffer can take
 
+// The most morph frames a MOBJ may declare: a generous number that still keeps an absurd count
+// from sizing the frame table. Fewer vertex sets than declared are allowed.
+constexpr uint32_t ZELT_MORPH_MAXFRAMES = 4096;
+
 // 1 when the file or image starts with "FORM", any size, "ZELT"; 0 otherwise. Reads 12 bytes.
 int32_t ZELT_IsZELT(const ZELT_TagItem* tags);
 

@@ -33,15 +33,18 @@ const char* PlatCapture_Extension(uint32_t format);
 // high for small images.
 void PlatCapture_FrameSize(const PlatCaptureSpec* spec, int32_t* width, int32_t* height);
 
-// Creates the file at `path` (replacing one that exists). Null after printing one line when the
-// spec is unusable or the file or an encoder cannot be made. Finish with PlatCapture_Close.
+// Starts the file for `path`. It is written as "<name>.partial<.ext>" beside it and renamed to
+// `path` (replacing a file of that name) only by a PlatCapture_Close that finishes it, so a
+// file under the final name is always complete, and the partial one plays up to where it
+// stopped. Null after printing one line when the spec is unusable or the file or an encoder
+// cannot be made. Finish with PlatCapture_Close.
 [[nodiscard]] PlatCapture* PlatCapture_Open(const char* path, const PlatCaptureSpec* spec);
 
 // Appends one video frame: the image (width x height pens with a 256-colour palette of
 // 0x00RRGGBB entries, shown at aspectW:aspectH) and the sound that plays during it
 // (soundFrames stereo frames; null for silence). An image of another size or shape than the
-// spec's is scaled to fit, centred on black. False after printing one line when writing fails;
-// the capture then takes no more frames.
+// spec's is scaled to fit, centred on black. False after printing one line ("Capture failed:
+// ...") when writing fails; the capture then takes no more frames.
 bool PlatCapture_AddFrame(PlatCapture* capture, const uint8_t* pens, int32_t width, int32_t height,
                           int32_t aspectW, int32_t aspectH, const uint32_t* palette,
                           const int16_t* sound, uint32_t soundFrames);
@@ -49,8 +52,10 @@ bool PlatCapture_AddFrame(PlatCapture* capture, const uint8_t* pens, int32_t wid
 // Frames appended so far.
 uint64_t PlatCapture_FrameCount(const PlatCapture* capture);
 
-// Writes what is still buffered, finishes the file and releases the capture. True when the
-// file is complete. Null is accepted (answers false).
+// Writes what is still buffered, finishes the file, renames it to its path and releases the
+// capture. True when the file is complete. Otherwise, after a line saying why: the partial
+// file stays (and a line names it) when it holds a frame, and goes when it holds none. Null is
+// accepted (answers false).
 bool PlatCapture_Close(PlatCapture* capture);
 
 // ---------------------------------------------------------------------------------------------
@@ -69,12 +74,16 @@ constexpr uint32_t PLAT_CAPTURE_AUDIO_RATE = 48000;
 uint32_t PlatCapture_ShowFormat(uint32_t modeID);
 // Starts the capture of a show in mode `modeID` (its presentation's format; its size, shape and
 // frame rate), to be called after PlatVideo_Init and before the music starts. False for a mode
-// that writes no file, and after printing one line when the capture cannot start (the show
-// then plays without one). A capture already running is finished first.
+// that writes no file, and after printing one line when the capture cannot start. A capture
+// that cannot start, or later fails to write a frame, requests a quit (PlatRequestQuit) so that
+// the show ends through its clean-up. A capture already running is finished first.
 bool PlatCapture_BeginShow(uint32_t modeID);
 // Finishes the file and prints one line naming it; call before PlatVideo_Shutdown. Does nothing
 // when no capture runs.
 void PlatCapture_EndShow();
+// True once the capture of this show could not start or did not write the whole file; the
+// program's clean-up turns it into its exit status.
+bool PlatCapture_ShowFailed();
 // The file name a capture of this program gets for a format: the one set with
 // PlatCapture_SetShowFile, else the program's name with the format's extension.
 void PlatCapture_ShowFileName(uint32_t format, char* buf, size_t size);

@@ -348,11 +348,12 @@ using PlatImageListener = void (*)(void* user, const PlatFrameImage* image);
 void PlatPresent_SetImageListener(PlatImageListener fn, void* user);
 
 // Writes the last presented image as an 8-bit indexed PNG; false when nothing was presented or
-// the file cannot be written.
-bool PlatPresent_SaveScreenshot(const char* path);
+// the file cannot be written (a folder that cannot be written into, a full disk), and then no
+// file is left at the path and *why (when given) says why in a few words.
+bool PlatPresent_SaveScreenshot(const char* path, const char** why = nullptr);
 // F12: the next free screenshot-NNNN.png in the current directory; prints one line with the
-// file's absolute path ("Screenshot saved to <path>", or "Screenshot not saved: <path>").
-// Returns whether it was written.
+// file's absolute path ("Screenshot saved to <path>", or "Screenshot not saved: <path>
+// (<why>)"). Returns whether it was written.
 bool PlatPresent_SaveNextScreenshot();
 
 // Switches the window between fullscreen and a window; false without a window. Fullscreen is
