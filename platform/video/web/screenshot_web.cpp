@@ -2,4 +2,7 @@
 // screenshot serves instead).
 #include "zelt/plat_video.h"
 
-bool PlatPresent_SaveScreenshot(const char*) { return false; }
+bool PlatPresent_SaveScreenshot(const char*, const char** why) {
+    if (why) *why = "a web page writes no files";
+    return false;
+}
