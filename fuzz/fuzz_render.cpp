@@ -1,7 +1,8 @@
 // The whole render path on fuzzed scene files: a scene that loads (with a palette and maps from
 // the file hook) is posed, transformed and drawn at time 0, its last key and a moment between
 // its first and last keys, by render type and once as wire, into a small render view with the
-// programs' render settings; morph objects step through their frames. Nothing may be read or written outside what the engine owns, and every block the
+// programs' render settings, the last frame in two bands; morph objects step through their
+// frames. Nothing may be read or written outside what the engine owns, and every block the
 // engine allocates for the scene must be released with it.
 #include "fuzz_common.h"
 
@@ -29,9 +30,6 @@ struct Renderer {
     uint8_t* shine = nullptr;
 
     Renderer() {
-        // Two workers: every frame is drawn in two bands, as on a machine with processors to
-        // spare, while a fuzzing campaign of several processes keeps to a few threads.
-        ZELT_SetRenderWorkers(2);
         ZELT_InitFFBPpower2();
         if (!ZELT_PrecalcArcSineTable() || !ZELT_PrecalcPerspectiveTable(40, kWidth, kFar))
             std::abort();
@@ -94,10 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             e->SeqLength = static_cast<uint32_t>(seq.size());
             e->SeqStep = t1 / e->SeqLength + 1;
         }
+        // Three frames on one thread, where a fault is reported once with its input; the last
+        // one in two bands, as on a machine with processors to spare (two threads that meet the
+        // same fault at once may leave an empty input file behind).
+        ZELT_SetRenderWorkers(1);
         DrawAt(scene, r.view, 0, 1);
         DrawAt(scene, r.view, mid, 1);
-        DrawAt(scene, r.view, t1, 1);
         DrawAt(scene, r.view, mid, 0);
+        ZELT_SetRenderWorkers(2);
+        DrawAt(scene, r.view, t1, 1);
         ZELT_ShineLUT = nullptr;
     }
     ZELT_FreeScene(scene);

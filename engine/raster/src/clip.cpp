@@ -12,6 +12,7 @@ thread_local int16_t RenderingTypeClipped = 0;
 thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];
 thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES];
 thread_local ZELT_Vertex* tmpClipVertices = nullptr;
+thread_local ZELT_Vertex* tmpClipEnd = nullptr;
 thread_local int32_t VerticesCounter = 0;
 thread_local int32_t VerticesCounter2 = 0;
 thread_local const int32_t* EnvCorection = nullptr;
@@ -19,17 +20,13 @@ thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES];
 
 namespace {
 
-// The slot at the write cursor, or null when the cursor has reached the end of its scratch
-// array. A convex polygon never fills it; corners whose outcodes disagree with their
-// coordinates could, and are then dropped rather than written past the array.
+// The slot at the write cursor, or null when the cursor has reached the end of the pass's
+// scratch array (tmpClipEnd). A convex polygon never fills it; corners whose outcodes disagree
+// with their coordinates could, and are then dropped rather than written past the array. The
+// end is the pass's own: the two arrays may lie next to each other in memory, and a cursor run
+// past the end of one must not go on into the other, which the pass may be reading.
 ZELT_Vertex* NextSlot() {
-    const auto p = reinterpret_cast<uintptr_t>(tmpClipVertices);
-    for (ZELT_Vertex* scratch : {rcf_tmpVertices, rcf_tmp2Vertices}) {
-        const auto first = reinterpret_cast<uintptr_t>(scratch);
-        const auto end = reinterpret_cast<uintptr_t>(scratch + ZELT_CLIP_VERTICES);
-        if (p >= first && p < end) return tmpClipVertices;
-    }
-    return nullptr;
+    return tmpClipVertices && tmpClipVertices < tmpClipEnd ? tmpClipVertices : nullptr;
 }
 
 // Appends `v` and counts it in `counter`.
@@ -179,6 +176,7 @@ void rcf_YClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b) {
 
 void RenderClipFace(const ZELT_Face* face) {
     tmpClipVertices = rcf_tmpVertices;
+    tmpClipEnd = rcf_tmpVertices + ZELT_CLIP_VERTICES;
     VerticesCounter = -1;
     rcf_ZClipEdge(face->Corner[0], face->Corner[1]);
     rcf_ZClipEdge(face->Corner[1], face->Corner[2]);
@@ -186,6 +184,7 @@ void RenderClipFace(const ZELT_Face* face) {
     if (VerticesCounter < 0) return;
 
     tmpClipVertices = rcf_tmp2Vertices;
+    tmpClipEnd = rcf_tmp2Vertices + ZELT_CLIP_VERTICES;
     VerticesCounter2 = -1;
     const int32_t lastZ = VerticesCounter;
     for (int32_t i = 0; i < lastZ; ++i) rcf_XClipEdge(&rcf_tmpVertices[i], &rcf_tmpVertices[i + 1]);
@@ -193,6 +192,7 @@ void RenderClipFace(const ZELT_Face* face) {
     if (VerticesCounter2 < 0) return;
 
     tmpClipVertices = rcf_tmpVertices;
+    tmpClipEnd = rcf_tmpVertices + ZELT_CLIP_VERTICES;
     VerticesCounter = -2;
     const int32_t lastX = VerticesCounter2;
     for (int32_t i = 0; i < lastX; ++i)

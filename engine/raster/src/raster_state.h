@@ -66,6 +66,7 @@ extern thread_local int16_t RenderingTypeClipped; // 1 while ZELT_RenderFace dra
 extern thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];  // depth pass, then y pass output
 extern thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES]; // x pass output
 extern thread_local ZELT_Vertex* tmpClipVertices;                     // write cursor of the current pass
+extern thread_local ZELT_Vertex* tmpClipEnd; // one past the last slot of the current pass's array
 extern thread_local int32_t VerticesCounter;  // last vertex of the depth pass; fan size after the y pass
 extern thread_local int32_t VerticesCounter2; // last vertex of the x pass
 extern thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES]; // fan k: vertices 0, k + 1, k + 2
@@ -74,7 +75,8 @@ extern thread_local const int32_t* EnvCorection;              // centre of ZELT_
 
 // Clips the face against the near and far planes and the screen and draws the pieces.
 void RenderClipFace(const ZELT_Face* face);
-// Append the part of edge a->b that survives the pass's two planes at tmpClipVertices.
+// Append the part of edge a->b that survives the pass's two planes at tmpClipVertices (never at
+// or past tmpClipEnd).
 void rcf_ZClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
 void rcf_XClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);
 void rcf_YClipEdge(const ZELT_Vertex* a, const ZELT_Vertex* b);

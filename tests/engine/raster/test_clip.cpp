@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace rastertest;
 
@@ -131,6 +132,7 @@ TEST_F(Clip, NearCornerIsProjectedWithTheNearFactor) {
     Corners(viewCorner(-20, 10, -10, 40, 10), viewCorner(600, -300, 100, 200, 250),
             viewCorner(-200, 800, 200, 120, 90));
     tmpClipVertices = rcf_tmpVertices;
+    tmpClipEnd = rcf_tmpVertices + ZELT_CLIP_VERTICES;
     VerticesCounter = -1;
     rcf_ZClipEdge(face.Corner[0], face.Corner[1]);
     rcf_ZClipEdge(face.Corner[1], face.Corner[2]);
@@ -206,6 +208,68 @@ TEST_F(Clip, SixPlanesGiveNineVerticesAndSevenPieces) {
         twice += int64_t{x0} * y1 - int64_t{x1} * y0;
     }
     EXPECT_NEAR(Drawn(), std::abs(twice) / 2, 600);
+}
+
+TEST_F(Clip, CornersWhoseOutcodesDisagreeKeepToTheScratchArrays) {
+    // Outcodes that disagree with the coordinates (as a damaged scene file can leave them; this
+    // face was found by a search) make the y pass ask for ten vertices. It keeps to the nine
+    // of its own array: it must not run on into the x pass's array, which it is reading (the two
+    // may lie next to each other), and the fan keeps to its seven pieces.
+    ZELT_NearPlaneDistance = 1;
+    ZELT_FarPlaneDistance = 1000;
+    ZELT_NearPerspectiveParam = 0x1500;
+    ZELT_FarPerspectiveParam = 300;
+    auto corner = [](int32_t sx, int32_t sy, int32_t x, int32_t y, int32_t z, uint8_t outcode) {
+        ZELT_Vertex c{};
+        c.ScreenX = sx, c.ScreenY = sy, c.ViewX = x, c.ViewY = y, c.ViewZ = z, c.Outcode = outcode;
+        return c;
+    };
+    Corners(corner(-276, -290, -162, 286, 712, 0x11), corner(436, 333, 344, -481, 386, 0x23),
+            corner(90, -149, 183, -151, 763, 0x0a));
+    // The x pass's output, made again by hand.
+    tmpClipVertices = rcf_tmpVertices;
+    tmpClipEnd = rcf_tmpVertices + ZELT_CLIP_VERTICES;
+    VerticesCounter = -1;
+    for (int i = 0; i < 3; ++i) rcf_ZClipEdge(face.Corner[i], face.Corner[(i + 1) % 3]);
+    tmpClipVertices = rcf_tmp2Vertices;
+    tmpClipEnd = rcf_tmp2Vertices + ZELT_CLIP_VERTICES;
+    VerticesCounter2 = -1;
+    const int32_t lastZ = VerticesCounter;
+    for (int32_t i = 0; i <= lastZ; ++i)
+        rcf_XClipEdge(&rcf_tmpVertices[i], &rcf_tmpVertices[i == lastZ ? 0 : i + 1]);
+    ASSERT_EQ(VerticesCounter2, 7);
+    std::vector<int32_t> xPass;
+    for (int i = 0; i <= VerticesCounter2; ++i)
+        xPass.insert(xPass.end(), {rcf_tmp2Vertices[i].ScreenX, rcf_tmp2Vertices[i].ScreenY});
+
+    ZELT_RenderTypeMask = 0;
+    ZELT_RenderFace(&face);
+    EXPECT_EQ(VerticesCounter, ZELT_CLIP_VERTICES - 2);
+    std::vector<int32_t> after;
+    for (int i = 0; i <= VerticesCounter2; ++i)
+        after.insert(after.end(), {rcf_tmp2Vertices[i].ScreenX, rcf_tmp2Vertices[i].ScreenY});
+    EXPECT_EQ(after, xPass);
+
+    // Whichever way the arrays lie, a pass whose cursor is at the end of its own array writes
+    // nothing more, into neither array.
+    const ZELT_Vertex a = Corner(10, 10), b = Corner(20, 30);
+    struct Pass {
+        ZELT_Vertex* array;
+        void (*edge)(const ZELT_Vertex*, const ZELT_Vertex*);
+    };
+    for (const Pass& p : {Pass{rcf_tmp2Vertices, rcf_XClipEdge}, Pass{rcf_tmpVertices, rcf_YClipEdge}}) {
+        SCOPED_TRACE(p.array == rcf_tmpVertices ? "y pass" : "x pass");
+        for (int i = 0; i < ZELT_CLIP_VERTICES; ++i) rcf_tmpVertices[i].ScreenX = rcf_tmp2Vertices[i].ScreenX = -7;
+        tmpClipVertices = tmpClipEnd = p.array + ZELT_CLIP_VERTICES;
+        int32_t& counter = p.array == rcf_tmpVertices ? VerticesCounter : VerticesCounter2;
+        counter = 4;
+        p.edge(&a, &b);
+        EXPECT_EQ(counter, 4);
+        for (int i = 0; i < ZELT_CLIP_VERTICES; ++i) {
+            EXPECT_EQ(rcf_tmpVertices[i].ScreenX, -7) << i;
+            EXPECT_EQ(rcf_tmp2Vertices[i].ScreenX, -7) << i;
+        }
+    }
 }
 
 TEST_F(Clip, CornersFarOffScreenStillClipToTheScreen) {
