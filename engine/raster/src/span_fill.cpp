@@ -26,25 +26,20 @@ constexpr ColumnRule kBothEnds{0, 0, 0};    // L .. S either way
 constexpr ColumnRule kOpenEnd{1, 1, 0};     // L .. S - 1, or L - 1 down to S
 constexpr ColumnRule kShiftedLeft{0, 1, 1}; // L .. S, or L - 1 down to S - 1
 
-// Map index of a row channel and a column channel (8.8): their integer bytes as one 16-bit
-// number, which wraps both coordinates around the map. The fillers address a map from its first
-// texel rather than from its centred origin, so the index is the signed index of the map's
-// layout with its top bit flipped: unsigned, and needing no sign extension.
-inline uint32_t MapIndex(uint32_t row, uint32_t column) {
-    return ((row & 0xFF00u) ^ 0x8000u) | ((column >> 8) & 0xFFu);
-}
-
 // Only bits 8..15 of a channel reach an index, and those bits of a sum depend on the low 16 bits
-// of its terms alone: the multi-pixel kernel steps the channels as 16-bit lanes, eight pixels
-// to a vector, and its indices are exactly those of the 32-bit walk.
+// of its terms alone: the fillers step the channels as 16-bit lanes, eight pixels to a vector,
+// and their indices are exactly those of a 32-bit walk pixel by pixel.
 using Lanes = uint16_t __attribute__((vector_size(16)));
 constexpr int32_t kLanes = 8;
-constexpr int32_t kLongSpan = 16; // shorter spans take the plain loop
 
 inline Lanes Splat(uint32_t v) {
     const auto x = static_cast<uint16_t>(v);
     return Lanes{x, x, x, x, x, x, x, x};
 }
+// Map indices of row channels and column channels (8.8): their integer bytes as one 16-bit
+// number, which wraps both coordinates around the map. The fillers address a map from its first
+// texel rather than from its centred origin, so the index is the signed index of the map's
+// layout with its top bit flipped: unsigned, and needing no sign extension.
 inline Lanes LaneIndex(Lanes row, Lanes column) {
     return ((row & 0xFF00) ^ 0x8000) | (column >> 8);
 }
@@ -53,17 +48,27 @@ struct Channels {
     uint32_t c1, c2, c3, c4;
 };
 
-inline void Advance(Channels& c, const Channels& d) {
-    c.c1 += d.c1;
-    c.c2 += d.c2;
-    c.c3 += d.c3;
-    c.c4 += d.c4;
-}
 inline void AdvanceBy(Channels& c, const Channels& d, uint32_t n) {
     c.c1 += d.c1 * n;
     c.c2 += d.c2 * n;
     c.c3 += d.c3 * n;
     c.c4 += d.c4 * n;
+}
+
+// The per-pixel steps of one face's spans in its direction of travel, and as lanes: lane k of
+// r* is k steps, s* is eight steps. They are the same for every span of the face.
+struct Steps {
+    Channels d;
+    Lanes r1, r2, r3, r4;
+    Lanes s1, s2, s3, s4;
+};
+
+Steps MakeSteps(const Channels& d) {
+    const Lanes ramp{0, 1, 2, 3, 4, 5, 6, 7};
+    return Steps{d,
+                 ramp * Splat(d.c1), ramp * Splat(d.c2), ramp * Splat(d.c3), ramp * Splat(d.c4),
+                 Splat(d.c1 * kLanes), Splat(d.c2 * kLanes), Splat(d.c3 * kLanes),
+                 Splat(d.c4 * kLanes)};
 }
 
 // The edge state of one face, held in locals for the walk.
@@ -72,6 +77,7 @@ struct Walk {
     int32_t h1, h2, section, side;
     int64_t y; // row of the frame
     Channels row, rowStep, pixelStep;
+    Steps forth, back; // pixelStep rightwards and leftwards
 };
 
 Walk LoadWalk() {
@@ -98,6 +104,9 @@ Walk LoadWalk() {
                  static_cast<uint32_t>(ouvstd3), static_cast<uint32_t>(ouvstd4)};
     w.pixelStep = {static_cast<uint32_t>(iuvstd1), static_cast<uint32_t>(iuvstd2),
                    static_cast<uint32_t>(iuvstd3), static_cast<uint32_t>(iuvstd4)};
+    const Channels& d = w.pixelStep;
+    w.forth = MakeSteps(d);
+    w.back = MakeSteps(Channels{0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4});
     return w;
 }
 
@@ -128,34 +137,30 @@ inline int32_t Column(uint32_t x) {
     return static_cast<int32_t>(x >> 16);
 }
 
-// Writes n pixels from column x of `line` in direction dir (+1 or -1), the channels starting
-// at c and moving by d per pixel (d already signed for the direction). `pixel(dst, a, b)` writes
-// one pen from the index a of channels 1 and 2 and the index b of channels 3 and 4.
+// Writes n (at least 1) pixels from column x of `line` in direction dir (+1 or -1), the
+// channels starting at c and moving by st per pixel (st for the direction). `pixel(dst, a, b)`
+// writes one pen from the index a of channels 1 and 2 and the index b of channels 3 and 4.
+// Indices come eight at a time from the lanes; a last group of fewer pixels uses the first
+// lanes of one more group.
 template <int dir, class Pixel>
-inline void Run(uint8_t* line, int32_t x, int32_t n, Channels c, const Channels& d,
+inline void Run(uint8_t* line, int32_t x, int32_t n, const Channels& c, const Steps& st,
                 Pixel& pixel) {
     uint8_t* p = line + x;
-    if (n >= kLongSpan) {
-        const Lanes ramp{0, 1, 2, 3, 4, 5, 6, 7};
-        Lanes c1 = Splat(c.c1) + ramp * Splat(d.c1), c2 = Splat(c.c2) + ramp * Splat(d.c2);
-        Lanes c3 = Splat(c.c3) + ramp * Splat(d.c3), c4 = Splat(c.c4) + ramp * Splat(d.c4);
-        const Lanes s1 = Splat(d.c1 * kLanes), s2 = Splat(d.c2 * kLanes);
-        const Lanes s3 = Splat(d.c3 * kLanes), s4 = Splat(d.c4 * kLanes);
-        for (; n >= kLanes; n -= kLanes) {
-            const Lanes a = LaneIndex(c1, c2), b = LaneIndex(c3, c4);
-            for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
-            p += dir * kLanes;
-            c1 += s1;
-            c2 += s2;
-            c3 += s3;
-            c4 += s4;
-        }
-        c = {c1[0], c2[0], c3[0], c4[0]};
+    Lanes c1 = Splat(c.c1) + st.r1, c2 = Splat(c.c2) + st.r2;
+    Lanes c3 = Splat(c.c3) + st.r3, c4 = Splat(c.c4) + st.r4;
+    for (; n >= kLanes; n -= kLanes) {
+        const Lanes a = LaneIndex(c1, c2), b = LaneIndex(c3, c4);
+#pragma GCC unroll 8
+        for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+        p += dir * kLanes;
+        c1 += st.s1;
+        c2 += st.s2;
+        c3 += st.s3;
+        c4 += st.s4;
     }
-    for (; n > 0; --n) {
-        pixel(p, MapIndex(c.c1, c.c2), MapIndex(c.c3, c.c4));
-        p += dir;
-        Advance(c, d);
+    if (n > 0) {
+        const Lanes a = LaneIndex(c1, c2), b = LaneIndex(c3, c4);
+        for (int k = 0; k < n; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
     }
 }
 
@@ -164,22 +169,20 @@ template <ColumnRule rule, class Pixel>
 inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) {
     const int32_t l = Column(w.xl), s = Column(w.xs1);
     Channels c = w.row;
-    const Channels d = w.pixelStep;
     if (w.side < 0) {
         int32_t x = l, last = std::min(s - rule.rightTrim, width - 1);
         if (x > last) return;
         // L is never negative: only the right end can leave the frame.
-        Run<1>(line, x, last - x + 1, c, d, pixel);
+        Run<1>(line, x, last - x + 1, c, w.forth, pixel);
     } else {
-        const Channels back{0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4};
         int32_t x = l - rule.leftShift, last = std::max(s - rule.leftTrim, 0);
         if (x > width - 1) {
             // Skip the columns right of the frame.
-            AdvanceBy(c, back, static_cast<uint32_t>(x - (width - 1)));
+            AdvanceBy(c, w.back.d, static_cast<uint32_t>(x - (width - 1)));
             x = width - 1;
         }
         if (x < last) return;
-        Run<-1>(line, x, x - last + 1, c, back, pixel);
+        Run<-1>(line, x, x - last + 1, c, w.back, pixel);
     }
 }
 
@@ -224,7 +227,7 @@ template <bool openBottom, ColumnRule rule, class Pixel> void Fill(Pixel pixel) 
 
 // Maps and tables are checked before a filler reads them: a render type whose data is missing
 // (or a map of another layout, whose signed indices would leave its texels) draws nothing. The
-// fillers read a map from its first texel (see MapIndex).
+// fillers read a map from its first texel (see LaneIndex).
 const uint16_t* MapTexels(const ZELT_Map* map) {
     return IsTiledMap(map) ? map->Texels : nullptr;
 }
