@@ -1,5 +1,7 @@
-// The deep buffer: sizing, filling with visible faces and lights, and the back-to-front sort.
+// The deep buffer: sizing and filling with visible faces and lights (the sort: deep_sort.cpp).
 #include "zelt/depth.h"
+
+#include "deep_sort.h"
 
 #include <cstdint>
 
@@ -20,12 +22,12 @@ int16_t Key16(int32_t key) {
     return static_cast<int16_t>(key);
 }
 
-// Both buffers hold their capacity plus two entries; with `order` the block holds as many
-// words of the sort's scratch after the entries.
+// Both buffers hold their capacity plus two entries; with `order` the block holds the sort's
+// scratch after the entries.
 ZELT_DeepEntry* AllocEntries(int64_t capacity, bool order) {
-    const size_t entry = sizeof(ZELT_DeepEntry) + (order ? sizeof(int64_t) : 0);
-    return static_cast<ZELT_DeepEntry*>(
-        ZELT_AllocVec(static_cast<size_t>(capacity + 2) * entry, ZELT_MEMF_CLEAR));
+    const size_t entries = static_cast<size_t>(capacity + 2) * sizeof(ZELT_DeepEntry);
+    const size_t scratch = order ? ZELT_DeepSortScratchBytes(capacity) : 0;
+    return static_cast<ZELT_DeepEntry*>(ZELT_AllocVec(entries + scratch, ZELT_MEMF_CLEAR));
 }
 
 } // namespace
@@ -130,75 +132,4 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
     }
     scene->DeepCount = n;
     return n;
-}
-
-namespace {
-
-// The sort of the deep buffer is a Shell sort with halving gaps that compares keys with <=, so
-// that equal keys are exchanged whenever they meet; their final order is that procedure's and
-// no other sort's. Both forms below run that procedure exactly: inserting an entry by shifting
-// its larger-or-equal predecessors up one gap at a time visits and moves the same entries as
-// exchanging it with each of them in turn.
-
-// On the entries themselves, for a buffer that came without the scratch.
-void SortEntries(ZELT_DeepEntry* d, int32_t n) {
-    for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
-        for (int32_t i = gap; i < n; ++i) {
-            const ZELT_DeepEntry x = d[i];
-            int32_t j = i;
-            for (; j >= gap && d[j - gap].Key <= x.Key; j -= gap) d[j] = d[j - gap];
-            d[j] = x;
-        }
-    }
-}
-
-// On 64-bit words: the key in the high half, the entry's index in the low half. A word w holds
-// a key no larger than x's exactly when w <= (x | 0xFFFFFFFF), so one compare of whole words
-// does the key compare. Then the entries are moved once into the order found, following each
-// cycle of the permutation (the scratch marks the places already filled).
-void SortByOrder(ZELT_DeepEntry* d, int64_t* order, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        order[i] = static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(d[i].Key))
-                                            << 32 |
-                                        static_cast<uint32_t>(i));
-    for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
-        for (int32_t i = gap; i < n; ++i) {
-            const int64_t x = order[i];
-            const int64_t limit = x | 0xFFFFFFFFll;
-            int32_t j = i;
-            for (; j >= gap && order[j - gap] <= limit; j -= gap) order[j] = order[j - gap];
-            order[j] = x;
-        }
-    }
-    const auto source = [order](int32_t k) { return static_cast<int32_t>(order[k] & 0xFFFFFFFF); };
-    for (int32_t i = 0; i < n; ++i) {
-        if (source(i) == i) continue;
-        const ZELT_DeepEntry first = d[i];
-        int32_t j = i;
-        for (;;) {
-            const int32_t from = source(j);
-            order[j] = j;
-            if (from == i) {
-                d[j] = first;
-                break;
-            }
-            d[j] = d[from];
-            j = from;
-        }
-    }
-}
-
-} // namespace
-
-void ZELT_SortDeepBuffer(ZELT_Scene* scene) {
-    if (!scene || !scene->DeepBuffer) return;
-    const int32_t n = scene->DeepCount < scene->DeepCapacity ? scene->DeepCount : scene->DeepCapacity;
-    if (n < 2) return;
-    // The scratch is trusted only where ZELT_AllocDeepBuffer put it, after the entries of this
-    // buffer; otherwise (a buffer the caller made) the sort works on the entries themselves.
-    ZELT_DeepEntry* end = scene->DeepBuffer + scene->DeepCapacity + 2;
-    if (scene->DeepOrder && scene->DeepOrder == reinterpret_cast<int64_t*>(end))
-        SortByOrder(scene->DeepBuffer, scene->DeepOrder, n);
-    else
-        SortEntries(scene->DeepBuffer, n);
 }

@@ -1,0 +1,195 @@
+// The back-to-front sort of the deep buffer.
+//
+// The order is that of a Shell sort with halving gaps (n/2, n/4, ..., 1) whose passes insert
+// each entry past its predecessors of the same class (positions equal mod the gap) whose keys are
+// smaller or equal: equal keys move past each other, and the drawing order of equal keys (so
+// every frame, pixel for pixel) is that procedure's and no other sort's.
+//
+// One such pass leaves every class sorted by key, largest first, with equal keys in the reverse
+// of their order in the class before the pass. So a pass is, per class, a sort by the unique
+// pair (key descending, position before the pass descending), and any procedure that sorts each
+// class by that pair does the same pass. Passes with short classes and few moves stay insertion
+// passes; the others are counting sorts by key rank over each class, which cost a fixed amount
+// per entry however far the entries move.
+//
+// The sort works on words holding an entry's rank (0 for the largest key present, rising as the
+// key falls) above its index into the buffer; the entries themselves move once, at the end.
+#include "deep_sort.h"
+
+#include "zelt/depth.h"
+
+#include <cstring>
+
+namespace {
+
+// The rank table covers every 16-bit key value; the counting passes reuse it for one class's
+// buckets, so it also holds one word per entry.
+constexpr size_t kKeyValues = 65536;
+
+size_t Slots(int64_t capacity) { return static_cast<size_t>(capacity) + 2; }
+size_t TableWords(int64_t capacity) {
+    const size_t slots = Slots(capacity);
+    return ((slots > kKeyValues ? slots : kKeyValues) + 3) & ~size_t{3};
+}
+
+// The scratch: two word arrays, a copy of the entries, the table.
+struct Scratch {
+    void* words;
+    void* other;
+    ZELT_DeepEntry* entries;
+    uint32_t* table;
+};
+Scratch Carve(void* base, int64_t capacity) {
+    auto* bytes = static_cast<unsigned char*>(base);
+    const size_t slots = Slots(capacity);
+    Scratch s{};
+    s.words = bytes;
+    s.other = bytes + slots * sizeof(uint64_t);
+    s.entries = reinterpret_cast<ZELT_DeepEntry*>(bytes + 2 * slots * sizeof(uint64_t));
+    s.table = reinterpret_cast<uint32_t*>(bytes + 2 * slots * sizeof(uint64_t) +
+                                          slots * sizeof(ZELT_DeepEntry));
+    return s;
+}
+
+// Words of 32 bits (rank and index 16 bits each) for up to 65536 entries, of 64 bits beyond.
+template <typename W>
+constexpr int kIndexBits = static_cast<int>(sizeof(W) * 4);
+template <typename W>
+constexpr W kIndexMask = (W{1} << kIndexBits<W>) - 1;
+
+// One pass by insertion, as the procedure states it. A predecessor with a key smaller or equal
+// is one whose word is at least x's with the index cleared.
+template <typename W>
+void InsertionPass(W* a, int32_t n, int32_t gap) {
+    for (int32_t i = gap; i < n; ++i) {
+        const W x = a[i];
+        const W limit = x & ~kIndexMask<W>;
+        if (a[i - gap] < limit) continue;
+        int32_t j = i;
+        do {
+            a[j] = a[j - gap];
+            j -= gap;
+        } while (j >= gap && a[j - gap] >= limit);
+        a[j] = x;
+    }
+}
+
+// One pass as a counting sort of each class by rank. Within a class, positions are visited
+// rising and each word is put in the last free place of its rank's run, so that equal keys
+// end in the reverse of their order before the pass. `put(place, word)` stores the result.
+template <typename W, typename Put>
+void CountingPass(const W* a, int32_t n, int32_t gap, uint32_t ranks, uint32_t* count, Put put) {
+    constexpr int shift = kIndexBits<W>;
+    const auto step = static_cast<uint32_t>(gap);
+    for (int32_t r = 0; r < gap; ++r) {
+        std::memset(count, 0, ranks * sizeof(uint32_t));
+        for (int32_t p = r; p < n; p += gap) ++count[static_cast<uint32_t>(a[p] >> shift)];
+        // count[k] becomes the last place of rank k's run in this class.
+        uint32_t end = static_cast<uint32_t>(r);
+        for (uint32_t k = 0; k < ranks; ++k) {
+            end += count[k] * step;
+            count[k] = end - step;
+        }
+        for (int32_t p = r; p < n; p += gap) {
+            const W w = a[p];
+            uint32_t& place = count[static_cast<uint32_t>(w >> shift)];
+            put(place, w);
+            place -= step;
+        }
+    }
+}
+
+template <typename W>
+void SortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
+    W* a = static_cast<W*>(s.words);
+    W* b = static_cast<W*>(s.other);
+    ZELT_DeepEntry* copy = s.entries;
+    uint32_t* table = s.table;
+    std::memcpy(copy, d, static_cast<size_t>(n) * sizeof(ZELT_DeepEntry));
+
+    int32_t lo = d[0].Key, hi = d[0].Key;
+    for (int32_t i = 1; i < n; ++i) {
+        const int32_t k = d[i].Key;
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    // Ranks of the keys present, for the counting passes: worth the walk over the key range
+    // unless that range dwarfs the entries (a few entries with keys far apart).
+    const auto range = static_cast<uint32_t>(hi - lo + 1);
+    const bool counting = range <= 64u * static_cast<uint32_t>(n);
+    uint32_t ranks = 0;
+    if (counting) {
+        std::memset(table, 0, range * sizeof(uint32_t));
+        for (int32_t i = 0; i < n; ++i) table[d[i].Key - lo] = 1;
+        for (uint32_t v = range; v-- > 0;) {
+            const uint32_t present = table[v];
+            table[v] = ranks;
+            ranks += present;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            a[i] = static_cast<W>(W{table[d[i].Key - lo]} << kIndexBits<W> | static_cast<W>(i));
+    } else {
+        for (int32_t i = 0; i < n; ++i)
+            a[i] = static_cast<W>(static_cast<W>(0x7FFF - d[i].Key) << kIndexBits<W> |
+                                  static_cast<W>(i));
+    }
+
+    for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
+        // A counting pass walks the ranks once per class; it pays where that is small beside
+        // the entries and the classes are long enough for insertion to move entries far.
+        const bool byCount = counting && static_cast<int64_t>(gap) * ranks <= n && gap <= 64;
+        if (!byCount) {
+            InsertionPass(a, n, gap);
+        } else if (gap > 1) {
+            CountingPass(a, n, gap, ranks, table, [b](uint32_t place, W w) { b[place] = w; });
+            W* t = a;
+            a = b;
+            b = t;
+        } else {
+            // The last pass puts the entries themselves in place.
+            CountingPass(a, n, 1, ranks, table, [d, copy](uint32_t place, W w) {
+                d[place] = copy[static_cast<size_t>(w & kIndexMask<W>)];
+            });
+            return;
+        }
+    }
+    for (int32_t i = 0; i < n; ++i) d[i] = copy[static_cast<size_t>(a[i] & kIndexMask<W>)];
+}
+
+// The same procedure on the entries themselves, for a buffer that came without the scratch.
+void SortEntries(ZELT_DeepEntry* d, int32_t n) {
+    for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
+        for (int32_t i = gap; i < n; ++i) {
+            const ZELT_DeepEntry x = d[i];
+            int32_t j = i;
+            for (; j >= gap && d[j - gap].Key <= x.Key; j -= gap) d[j] = d[j - gap];
+            d[j] = x;
+        }
+    }
+}
+
+} // namespace
+
+size_t ZELT_DeepSortScratchBytes(int64_t capacity) {
+    const size_t slots = Slots(capacity);
+    return 2 * slots * sizeof(uint64_t) + slots * sizeof(ZELT_DeepEntry) +
+           TableWords(capacity) * sizeof(uint32_t);
+}
+
+void ZELT_SortDeepBuffer(ZELT_Scene* scene) {
+    if (!scene || !scene->DeepBuffer) return;
+    const int32_t n = scene->DeepCount < scene->DeepCapacity ? scene->DeepCount : scene->DeepCapacity;
+    if (n < 2) return;
+    // The scratch is trusted only where ZELT_AllocDeepBuffer put it, after the entries of this
+    // buffer; otherwise (a buffer the caller made) the sort works on the entries themselves.
+    ZELT_DeepEntry* end = scene->DeepBuffer + scene->DeepCapacity + 2;
+    if (!scene->DeepOrder || scene->DeepOrder != reinterpret_cast<int64_t*>(end)) {
+        SortEntries(scene->DeepBuffer, n);
+        return;
+    }
+    const Scratch s = Carve(scene->DeepOrder, scene->DeepCapacity);
+    if (n <= 65536)
+        SortWords<uint32_t>(scene->DeepBuffer, n, s);
+    else
+        SortWords<uint64_t>(scene->DeepBuffer, n, s);
+}
