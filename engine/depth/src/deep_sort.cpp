@@ -22,15 +22,13 @@
 
 namespace {
 
-// The rank table covers every 16-bit key value; the counting passes reuse it for one class's
-// buckets, so it also holds one word per entry.
+// The table: the rank of every 16-bit key value, then three arrays of one word per entry (each
+// rank's first place and next place, each class's next place; a counting pass of 64-bit words
+// uses the first of them for one class's runs).
 constexpr size_t kKeyValues = 65536;
 
 size_t Slots(int64_t capacity) { return static_cast<size_t>(capacity) + 2; }
-size_t TableWords(int64_t capacity) {
-    const size_t slots = Slots(capacity);
-    return ((slots > kKeyValues ? slots : kKeyValues) + 3) & ~size_t{3};
-}
+size_t TableWords(int64_t capacity) { return (kKeyValues + 3 * Slots(capacity) + 3) & ~size_t{3}; }
 
 // The scratch: two word arrays, a copy of the entries, the table.
 struct Scratch {
@@ -99,6 +97,82 @@ void CountingPass(const W* a, int32_t n, int32_t gap, uint32_t ranks, uint32_t* 
     }
 }
 
+// One pass in two strides over the words, for words of 32 bits. The first visits each class
+// from its last position down and deals the words out by rank (`place[k]`: the next place of
+// rank k, starting from `start`), each tagged with its class; within a rank, each class's words
+// so stand in falling order of position. The second deals them out again by class, into the
+// class's positions in rising order: every class ends sorted by rank, equal keys reversed.
+void DealingPass(uint32_t* a, uint32_t* out, uint64_t* dealt, int32_t n, int32_t gap,
+                 const uint32_t* start, uint32_t* place, uint32_t ranks, uint32_t* next) {
+    std::memcpy(place, start, ranks * sizeof(uint32_t));
+    for (int32_t r = 0; r < gap; ++r) {
+        const uint64_t tag = static_cast<uint64_t>(r) << 32;
+        for (int32_t p = r + (n - 1 - r) / gap * gap; p >= r; p -= gap) {
+            const uint32_t w = a[p];
+            dealt[place[w >> 16]++] = tag | w;
+        }
+    }
+    for (int32_t r = 0; r < gap; ++r) next[r] = static_cast<uint32_t>(r);
+    for (int32_t t = 0; t < n; ++t) {
+        const uint64_t v = dealt[t];
+        uint32_t& q = next[v >> 32];
+        out[q] = static_cast<uint32_t>(v);
+        q += static_cast<uint32_t>(gap);
+    }
+}
+
+// Up to 65536 entries: insertion passes while the classes are short, dealing passes after.
+void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, uint32_t range) {
+    uint32_t* a = static_cast<uint32_t*>(s.words);
+    uint32_t* b = a + n;
+    uint64_t* dealt = static_cast<uint64_t*>(s.other);
+    const ZELT_DeepEntry* copy = s.entries;
+    uint32_t* rankOf = s.table;
+    uint32_t* start = rankOf + kKeyValues;
+    uint32_t* place = start + n;
+    uint32_t* next = place + n;
+
+    // Counts per key value, then ranks from the largest key down and each rank's first place.
+    std::memset(rankOf, 0, range * sizeof(uint32_t));
+    for (int32_t i = 0; i < n; ++i) ++rankOf[d[i].Key - lo];
+    uint32_t ranks = 0, first = 0;
+    for (uint32_t v = range; v-- > 0;) {
+        const uint32_t count = rankOf[v];
+        if (!count) continue;
+        start[ranks] = first;
+        first += count;
+        rankOf[v] = ranks++;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        a[i] = rankOf[d[i].Key - lo] << 16 | static_cast<uint32_t>(i);
+
+    // Per pass the cheapest form for this data: insertion while the classes are short (each
+    // entry moves little); a counting sort per class while its walk over the ranks, once per
+    // class, costs less than the entries; dealing otherwise.
+    int32_t gap = n >> 1;
+    for (; gap > 1; gap >>= 1) {
+        if (gap >= n / 64) {
+            InsertionPass(a, n, gap);
+            continue;
+        }
+        if (static_cast<int64_t>(gap) * ranks <= n)
+            CountingPass(a, n, gap, ranks, place, [b](uint32_t at, uint32_t w) { b[at] = w; });
+        else
+            DealingPass(a, b, dealt, n, gap, start, place, ranks, next);
+        uint32_t* t = a;
+        a = b;
+        b = t;
+    }
+    // The last pass (one class) deals the entries themselves out by rank, from the end down.
+    std::memcpy(place, start, ranks * sizeof(uint32_t));
+    for (int32_t p = n - 1; p >= 0; --p) {
+        const uint32_t w = a[p];
+        d[place[w >> 16]++] = copy[w & 0xFFFF];
+    }
+}
+
+// Words of 64 bits for more entries, with insertion passes and per-class counting passes; and
+// words of 32 bits with insertion passes alone for a few entries whose keys lie far apart.
 template <typename W>
 void SortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
     W* a = static_cast<W*>(s.words);
@@ -117,6 +191,9 @@ void SortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
     // unless that range dwarfs the entries (a few entries with keys far apart).
     const auto range = static_cast<uint32_t>(hi - lo + 1);
     const bool counting = range <= 64u * static_cast<uint32_t>(n);
+    if constexpr (sizeof(W) == sizeof(uint32_t)) {
+        if (counting) return SortShortWords(d, n, s, lo, range);
+    }
     uint32_t ranks = 0;
     if (counting) {
         std::memset(table, 0, range * sizeof(uint32_t));
