@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 // The table: the rank of every 16-bit key value, then three arrays of one word per entry (each
@@ -70,6 +72,36 @@ void InsertionPass(W* a, int32_t n, int32_t gap) {
         } while (j >= gap && a[j - gap] >= limit);
         a[j] = x;
     }
+}
+
+// The insertion of the entry at i, when it moves (its predecessor's key is smaller or equal).
+inline void Insert(uint32_t* a, int32_t i, int32_t gap) {
+    const uint32_t x = a[i];
+    const uint32_t limit = x & 0xFFFF0000u;
+    int32_t j = i;
+    do {
+        a[j] = a[j - gap];
+        j -= gap;
+    } while (j >= gap && a[j - gap] >= limit);
+    a[j] = x;
+}
+
+// The same pass on 32-bit words, four entries tried at once: an entry stays where it is when
+// its predecessor's rank is below its own. With a gap of at least four the four entries lie in
+// four classes, so inserting one of them touches neither the others nor their predecessors.
+void InsertionPass4(uint32_t* a, int32_t n, int32_t gap) {
+    int32_t i = gap;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), 16);
+        const __m128i before =
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - gap)), 16);
+        const int stay = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(x, before)));
+        if (stay == 0xF) continue;
+        for (int32_t k = 0; k < 4; ++k)
+            if (!(stay >> k & 1)) Insert(a, i + k, gap);
+    }
+    for (; i < n; ++i)
+        if (a[i - gap] >= (a[i] & 0xFFFF0000u)) Insert(a, i, gap);
 }
 
 // One pass as a counting sort of each class by rank. Within a class, positions are visited
@@ -152,7 +184,11 @@ void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, 
     int32_t gap = n >> 1;
     for (; gap > 1; gap >>= 1) {
         if (gap >= n / 64) {
-            InsertionPass(a, n, gap);
+            // Four at a time pays while most entries stay: in classes of up to eight.
+            if (gap >= 4 && gap >= n / 8)
+                InsertionPass4(a, n, gap);
+            else
+                InsertionPass(a, n, gap);
             continue;
         }
         if (static_cast<int64_t>(gap) * ranks <= n)
