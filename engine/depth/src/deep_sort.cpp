@@ -29,8 +29,12 @@ namespace {
 // uses the first of them for one class's runs).
 constexpr size_t kKeyValues = 65536;
 
-size_t Slots(int64_t capacity) { return static_cast<size_t>(capacity) + 2; }
-size_t TableWords(int64_t capacity) { return (kKeyValues + 3 * Slots(capacity) + 3) & ~size_t{3}; }
+size_t Slots(int64_t capacity) {
+    return static_cast<size_t>(capacity) + 2;
+}
+size_t TableWords(int64_t capacity) {
+    return (kKeyValues + 3 * Slots(capacity) + 3) & ~size_t{3};
+}
 
 // The scratch: two word arrays, a copy of the entries, the table.
 struct Scratch {
@@ -52,15 +56,12 @@ Scratch Carve(void* base, int64_t capacity) {
 }
 
 // Words of 32 bits (rank and index 16 bits each) for up to 65536 entries, of 64 bits beyond.
-template <typename W>
-constexpr int kIndexBits = static_cast<int>(sizeof(W) * 4);
-template <typename W>
-constexpr W kIndexMask = (W{1} << kIndexBits<W>) - 1;
+template <typename W> constexpr int kIndexBits = static_cast<int>(sizeof(W) * 4);
+template <typename W> constexpr W kIndexMask = (W{1} << kIndexBits<W>)-1;
 
 // One pass by insertion, as the procedure states it. A predecessor with a key smaller or equal
 // is one whose word is at least x's with the index cleared.
-template <typename W>
-void InsertionPass(W* a, int32_t n, int32_t gap) {
+template <typename W> void InsertionPass(W* a, int32_t n, int32_t gap) {
     for (int32_t i = gap; i < n; ++i) {
         const W x = a[i];
         const W limit = x & ~kIndexMask<W>;
@@ -92,7 +93,8 @@ inline void Insert(uint32_t* a, int32_t i, int32_t gap) {
 void InsertionPass4(uint32_t* a, int32_t n, int32_t gap) {
     int32_t i = gap;
     for (; i + 4 <= n; i += 4) {
-        const __m128i x = _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), 16);
+        const __m128i x =
+            _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), 16);
         const __m128i before =
             _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i - gap)), 16);
         const int stay = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(x, before)));
@@ -175,8 +177,7 @@ void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, 
         first += count;
         rankOf[v] = ranks++;
     }
-    for (int32_t i = 0; i < n; ++i)
-        a[i] = rankOf[d[i].Key - lo] << 16 | static_cast<uint32_t>(i);
+    for (int32_t i = 0; i < n; ++i) a[i] = rankOf[d[i].Key - lo] << 16 | static_cast<uint32_t>(i);
 
     // Per pass the cheapest form for this data: insertion while the classes are short (each
     // entry moves little); a counting sort per class while its walk over the ranks, once per
@@ -209,8 +210,7 @@ void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, 
 
 // Words of 64 bits for more entries, with insertion passes and per-class counting passes; and
 // words of 32 bits with insertion passes alone for a few entries whose keys lie far apart.
-template <typename W>
-void SortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
+template <typename W> void SortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
     W* a = static_cast<W*>(s.words);
     W* b = static_cast<W*>(s.other);
     ZELT_DeepEntry* copy = s.entries;
@@ -291,7 +291,8 @@ size_t ZELT_DeepSortScratchBytes(int64_t capacity) {
 
 void ZELT_SortDeepBuffer(ZELT_Scene* scene) {
     if (!scene || !scene->DeepBuffer) return;
-    const int32_t n = scene->DeepCount < scene->DeepCapacity ? scene->DeepCount : scene->DeepCapacity;
+    const int32_t n =
+        scene->DeepCount < scene->DeepCapacity ? scene->DeepCount : scene->DeepCapacity;
     if (n < 2) return;
     // The scratch is trusted only where ZELT_AllocDeepBuffer put it, after the entries of this
     // buffer; otherwise (a buffer the caller made) the sort works on the entries themselves.

@@ -1,6 +1,8 @@
 // Deep buffer: sizing, which faces and lights enter it, their keys, and the sort.
 #include "zelt/depth.h"
 
+#include "shell_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +84,11 @@ void ExpectEntries(const ZELT_Scene& scene, const std::vector<Want>& want) {
         EXPECT_EQ(scene.DeepBuffer[i].Key, want[i].key);
         EXPECT_EQ(scene.DeepBuffer[i].Item, want[i].item);
     }
+}
+
+// A key drawn from `values` keys starting at lo.
+int16_t Pick(std::mt19937& rng, int32_t lo, int32_t values) {
+    return static_cast<int16_t>(lo + static_cast<int32_t>(rng() % static_cast<uint32_t>(values)));
 }
 
 // Sorts entries with the given keys, tagged by their original position; returns the positions.
@@ -379,6 +386,77 @@ TEST(DeepSort, MatchesTheExchangingShellSortOnManyEqualKeys) {
                 ASSERT_EQ(scene.DeepBuffer[i].Item, want[i].Item) << "allocated, at " << i;
                 ASSERT_EQ(own[i].Item, want[i].Item) << "caller's buffer, at " << i;
             }
+            ZELT_FreeDeepBuffer(&scene);
+        }
+    }
+}
+
+// The sort against the plain shifting Shell sort over a table of key patterns and sizes: the
+// sizes around the powers of two, odd ones, the frame's usual counts and beyond 65536 entries
+// (where the sort's words widen); the keys random over the whole range, from few values, all
+// equal, rising, falling, the two extreme keys alone, and a narrow band as a frame makes. Each
+// buffer comes from ZELT_AllocDeepBuffer with room for a few entries more than are filled.
+TEST(DeepSort, MatchesTheShiftingShellSortOverATableOfInputs) {
+    using Keys = int16_t (*)(std::mt19937&, int32_t i, int32_t n);
+    struct Pattern {
+        const char* name;
+        Keys key;
+        int32_t maxSize; // the reference's work grows with the square of long runs of equal keys
+    };
+    const Pattern patterns[] = {
+        {"random", [](std::mt19937& r, int32_t, int32_t) { return Pick(r, -32768, 65536); },
+         1 << 30},
+        {"two values", [](std::mt19937& r, int32_t, int32_t) { return Pick(r, 7, 2); }, 5000},
+        {"40 values", [](std::mt19937& r, int32_t, int32_t) { return Pick(r, -20, 40); }, 20000},
+        {"2000 values", [](std::mt19937& r, int32_t, int32_t) { return Pick(r, -1000, 2000); },
+         1 << 30},
+        {"all equal", [](std::mt19937&, int32_t, int32_t) { return int16_t{-5}; }, 5000},
+        {"rising",
+         [](std::mt19937&, int32_t i, int32_t n) {
+             return static_cast<int16_t>(-32768 + int64_t{i} * 65535 / (n > 1 ? n - 1 : 1));
+         },
+         1 << 30},
+        {"falling",
+         [](std::mt19937&, int32_t i, int32_t n) {
+             return static_cast<int16_t>(32767 - int64_t{i} * 65535 / (n > 1 ? n - 1 : 1));
+         },
+         1 << 30},
+        {"extremes",
+         [](std::mt19937& r, int32_t, int32_t) {
+             return static_cast<int16_t>(r() & 1 ? 0x7FFF : -32768);
+         },
+         5000},
+        {"narrow band", [](std::mt19937& r, int32_t, int32_t) { return Pick(r, 900, 1400); },
+         1 << 30},
+    };
+    const int32_t sizes[] = {0,    1,    2,    3,     4,     5,     7,     8,     9,    16,
+                             31,   32,   33,   64,    100,   127,   128,   1000,  1023, 1024,
+                             4096, 4097, 5583, 10012, 65535, 65536, 65537, 100000};
+    std::mt19937 rng(31);
+    for (const Pattern& pattern : patterns) {
+        for (int32_t n : sizes) {
+            if (n > pattern.maxSize) continue;
+            SCOPED_TRACE(testing::Message() << pattern.name << ", " << n << " entries");
+            std::vector<ZELT_Face> faces(static_cast<size_t>(n) + 3);
+            ZELT_Entity obj{};
+            obj.Type = ZELT_OBJECT;
+            obj.FaceCount = static_cast<uint32_t>(faces.size());
+            obj.Faces = faces.data();
+            ZELT_Scene scene{};
+            scene.FirstEntity = &obj;
+            ASSERT_EQ(ZELT_AllocDeepBuffer(&scene), 1);
+            std::vector<ZELT_DeepEntry> input(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i)
+                input[i] = {ZELT_DE_FACE, pattern.key(rng, i, n), &faces[static_cast<size_t>(i)]};
+            const std::vector<ZELT_DeepEntry> want = ShellReference(input);
+            std::copy(input.begin(), input.end(), scene.DeepBuffer);
+            scene.DeepCount = n;
+            ZELT_SortDeepBuffer(&scene);
+            int32_t first = 0;
+            while (first < n && scene.DeepBuffer[first].Item == want[first].Item &&
+                   scene.DeepBuffer[first].Key == want[first].Key)
+                ++first;
+            EXPECT_EQ(first, n) << "the first entry out of place";
             ZELT_FreeDeepBuffer(&scene);
         }
     }
