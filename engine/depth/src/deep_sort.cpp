@@ -24,9 +24,9 @@
 
 namespace {
 
-// The table: the rank of every 16-bit key value, then three arrays of one word per entry (each
-// rank's first place and next place, each class's next place; a counting pass of 64-bit words
-// uses the first of them for one class's runs).
+// The table: one word per 16-bit key value (zero between sorts, see MakeWords), then three
+// arrays of one word per entry: each rank's first place, each rank's next place (or one class's
+// runs in a counting pass), each class's next place.
 constexpr size_t kKeyValues = 65536;
 
 size_t Slots(int64_t capacity) {
@@ -155,36 +155,67 @@ void DealingPass(uint32_t* a, uint32_t* out, uint64_t* dealt, int32_t n, int32_t
     }
 }
 
-// Up to 65536 entries: insertion passes while the classes are short, dealing passes after.
-void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, uint32_t range) {
+// Copies the entries into the scratch and makes their words. The key table (one word per 16-bit
+// key value, found through `keys` at key 0) is all zero between sorts: it counts the entries of
+// each key, becomes the rank of each key present, gives every word its rank, and is cleared
+// again. Returns the number of ranks, after putting each rank's first place in `start`. Where
+// the keys lie far apart beside the number of entries (a few entries), walking their range
+// would cost more than the sort: the words then hold 0x7FFF - key (in the same order) and the
+// count is 0, so that only insertion passes run.
+template <typename W>
+uint32_t MakeWords(const ZELT_DeepEntry* d, int32_t n, const Scratch& s, W* a, uint32_t* start) {
+    uint32_t* keys = s.table + 32768;
+    ZELT_DeepEntry* copy = s.entries;
+    int32_t lo = 0x7FFF, hi = -32768;
+    for (int32_t i = 0; i < n; ++i) {
+        const ZELT_DeepEntry e = d[i];
+        copy[i] = e;
+        const int32_t k = e.Key;
+        ++keys[k];
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    uint32_t ranks = 0;
+    if (static_cast<int64_t>(hi) - lo < 64 * static_cast<int64_t>(n)) {
+        uint32_t first = 0;
+        for (int32_t v = hi; v >= lo; --v) {
+            const uint32_t count = keys[v];
+            if (!count) continue;
+            start[ranks] = first;
+            first += count;
+            keys[v] = ranks++;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            a[i] = static_cast<W>(static_cast<W>(keys[copy[i].Key]) << kIndexBits<W> |
+                                  static_cast<W>(i));
+        for (int32_t v = lo; v <= hi; ++v) keys[v] = 0;
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = copy[i].Key;
+            a[i] = static_cast<W>(static_cast<W>(0x7FFF - k) << kIndexBits<W> | static_cast<W>(i));
+            keys[k] = 0;
+        }
+    }
+    return ranks;
+}
+
+// Up to 65536 entries, in words of 32 bits.
+void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
     uint32_t* a = static_cast<uint32_t*>(s.words);
     uint32_t* b = a + n;
     uint64_t* dealt = static_cast<uint64_t*>(s.other);
     const ZELT_DeepEntry* copy = s.entries;
-    uint32_t* rankOf = s.table;
-    uint32_t* start = rankOf + kKeyValues;
+    uint32_t* start = s.table + kKeyValues;
     uint32_t* place = start + n;
     uint32_t* next = place + n;
-
-    // Counts per key value, then ranks from the largest key down and each rank's first place.
-    std::memset(rankOf, 0, range * sizeof(uint32_t));
-    for (int32_t i = 0; i < n; ++i) ++rankOf[d[i].Key - lo];
-    uint32_t ranks = 0, first = 0;
-    for (uint32_t v = range; v-- > 0;) {
-        const uint32_t count = rankOf[v];
-        if (!count) continue;
-        start[ranks] = first;
-        first += count;
-        rankOf[v] = ranks++;
-    }
-    for (int32_t i = 0; i < n; ++i) a[i] = rankOf[d[i].Key - lo] << 16 | static_cast<uint32_t>(i);
+    const uint32_t ranks = MakeWords(d, n, s, a, start);
 
     // Per pass the cheapest form for this data: insertion while the classes are short (each
     // entry moves little); a counting sort per class while its walk over the ranks, once per
     // class, costs less than the entries; dealing otherwise.
     int32_t gap = n >> 1;
     for (; gap > 1; gap >>= 1) {
-        if (gap >= n / 64) {
+        if (!ranks || gap >= n / 64) {
             // Four at a time pays while most entries stay: in classes of up to eight.
             if (gap >= 4 && gap >= n / 8)
                 InsertionPass4(a, n, gap);
@@ -200,6 +231,11 @@ void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, 
         a = b;
         b = t;
     }
+    if (!ranks) {
+        InsertionPass(a, n, 1);
+        for (int32_t i = 0; i < n; ++i) d[i] = copy[a[i] & 0xFFFF];
+        return;
+    }
     // The last pass (one class) deals the entries themselves out by rank, from the end down.
     std::memcpy(place, start, ranks * sizeof(uint32_t));
     for (int32_t p = n - 1; p >= 0; --p) {
@@ -208,65 +244,34 @@ void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s, int32_t lo, 
     }
 }
 
-// Words of 64 bits for more entries, with insertion passes and per-class counting passes; and
-// words of 32 bits with insertion passes alone for a few entries whose keys lie far apart.
-template <typename W> void SortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
-    W* a = static_cast<W*>(s.words);
-    W* b = static_cast<W*>(s.other);
-    ZELT_DeepEntry* copy = s.entries;
-    uint32_t* table = s.table;
-    std::memcpy(copy, d, static_cast<size_t>(n) * sizeof(ZELT_DeepEntry));
-
-    int32_t lo = d[0].Key, hi = d[0].Key;
-    for (int32_t i = 1; i < n; ++i) {
-        const int32_t k = d[i].Key;
-        lo = k < lo ? k : lo;
-        hi = k > hi ? k : hi;
-    }
-    // Ranks of the keys present, for the counting passes: worth the walk over the key range
-    // unless that range dwarfs the entries (a few entries with keys far apart).
-    const auto range = static_cast<uint32_t>(hi - lo + 1);
-    const bool counting = range <= 64u * static_cast<uint32_t>(n);
-    if constexpr (sizeof(W) == sizeof(uint32_t)) {
-        if (counting) return SortShortWords(d, n, s, lo, range);
-    }
-    uint32_t ranks = 0;
-    if (counting) {
-        std::memset(table, 0, range * sizeof(uint32_t));
-        for (int32_t i = 0; i < n; ++i) table[d[i].Key - lo] = 1;
-        for (uint32_t v = range; v-- > 0;) {
-            const uint32_t present = table[v];
-            table[v] = ranks;
-            ranks += present;
-        }
-        for (int32_t i = 0; i < n; ++i)
-            a[i] = static_cast<W>(W{table[d[i].Key - lo]} << kIndexBits<W> | static_cast<W>(i));
-    } else {
-        for (int32_t i = 0; i < n; ++i)
-            a[i] = static_cast<W>(static_cast<W>(0x7FFF - d[i].Key) << kIndexBits<W> |
-                                  static_cast<W>(i));
-    }
-
+// More entries, in words of 64 bits: insertion passes and per-class counting passes.
+void SortLongWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
+    uint64_t* a = static_cast<uint64_t*>(s.words);
+    uint64_t* b = static_cast<uint64_t*>(s.other);
+    const ZELT_DeepEntry* copy = s.entries;
+    uint32_t* start = s.table + kKeyValues;
+    uint32_t* count = start + n;
+    const uint32_t ranks = MakeWords(d, n, s, a, start);
     for (int32_t gap = n >> 1; gap > 0; gap >>= 1) {
         // A counting pass walks the ranks once per class; it pays where that is small beside
         // the entries and the classes are long enough for insertion to move entries far.
-        const bool byCount = counting && static_cast<int64_t>(gap) * ranks <= n && gap <= 64;
+        const bool byCount = ranks && static_cast<int64_t>(gap) * ranks <= n && gap <= 64;
         if (!byCount) {
             InsertionPass(a, n, gap);
         } else if (gap > 1) {
-            CountingPass(a, n, gap, ranks, table, [b](uint32_t place, W w) { b[place] = w; });
-            W* t = a;
+            CountingPass(a, n, gap, ranks, count, [b](uint32_t at, uint64_t w) { b[at] = w; });
+            uint64_t* t = a;
             a = b;
             b = t;
         } else {
             // The last pass puts the entries themselves in place.
-            CountingPass(a, n, 1, ranks, table, [d, copy](uint32_t place, W w) {
-                d[place] = copy[static_cast<size_t>(w & kIndexMask<W>)];
+            CountingPass(a, n, 1, ranks, count, [d, copy](uint32_t at, uint64_t w) {
+                d[at] = copy[static_cast<size_t>(w & 0xFFFFFFFFu)];
             });
             return;
         }
     }
-    for (int32_t i = 0; i < n; ++i) d[i] = copy[static_cast<size_t>(a[i] & kIndexMask<W>)];
+    for (int32_t i = 0; i < n; ++i) d[i] = copy[static_cast<size_t>(a[i] & 0xFFFFFFFFu)];
 }
 
 // The same procedure on the entries themselves, for a buffer that came without the scratch.
@@ -303,7 +308,7 @@ void ZELT_SortDeepBuffer(ZELT_Scene* scene) {
     }
     const Scratch s = Carve(scene->DeepOrder, scene->DeepCapacity);
     if (n <= 65536)
-        SortWords<uint32_t>(scene->DeepBuffer, n, s);
+        SortShortWords(scene->DeepBuffer, n, s);
     else
-        SortWords<uint64_t>(scene->DeepBuffer, n, s);
+        SortLongWords(scene->DeepBuffer, n, s);
 }
