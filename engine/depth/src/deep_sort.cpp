@@ -62,29 +62,32 @@ template <typename W> constexpr W kIndexMask = (W{1} << kIndexBits<W>)-1;
 // One pass by insertion, as the procedure states it. A predecessor with a key smaller or equal
 // is one whose word is at least x's with the index cleared.
 template <typename W> void InsertionPass(W* a, int32_t n, int32_t gap) {
-    for (int32_t i = gap; i < n; ++i) {
-        const W x = a[i];
+    W* const end = a + n;
+    W* const floor = a + gap; // the first place with a predecessor
+    for (W* q = floor; q < end; ++q) {
+        const W x = *q;
         const W limit = x & ~kIndexMask<W>;
-        if (a[i - gap] < limit) continue;
-        int32_t j = i;
+        if (q[-gap] < limit) continue;
+        W* hole = q;
         do {
-            a[j] = a[j - gap];
-            j -= gap;
-        } while (j >= gap && a[j - gap] >= limit);
-        a[j] = x;
+            *hole = hole[-gap];
+            hole -= gap;
+        } while (hole >= floor && hole[-gap] >= limit);
+        *hole = x;
     }
 }
 
 // The insertion of the entry at i, when it moves (its predecessor's key is smaller or equal).
 inline void Insert(uint32_t* a, int32_t i, int32_t gap) {
-    const uint32_t x = a[i];
+    uint32_t* const floor = a + gap;
+    uint32_t* hole = a + i;
+    const uint32_t x = *hole;
     const uint32_t limit = x & 0xFFFF0000u;
-    int32_t j = i;
     do {
-        a[j] = a[j - gap];
-        j -= gap;
-    } while (j >= gap && a[j - gap] >= limit);
-    a[j] = x;
+        *hole = hole[-gap];
+        hole -= gap;
+    } while (hole >= floor && hole[-gap] >= limit);
+    *hole = x;
 }
 
 // The same pass on 32-bit words, four entries tried at once: an entry stays where it is when
@@ -155,6 +158,50 @@ void DealingPass(uint32_t* a, uint32_t* out, uint64_t* dealt, int32_t n, int32_t
     }
 }
 
+// Copies the entries into the scratch, counts the entries of each key in the key table and
+// finds the least and greatest key.
+void CopyAndCount(const ZELT_DeepEntry* d, int32_t n, ZELT_DeepEntry* copy, uint32_t* keys,
+                  int32_t* loOut, int32_t* hiOut) {
+    // Four entries at a time: their first 32-bit words (kind, key) gathered into one vector,
+    // whose high halves carry the keys into the running least and greatest.
+    __m128i least = _mm_set1_epi16(0x7FFF), greatest = _mm_set1_epi16(-32768);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(d + i);
+        __m128i* to = reinterpret_cast<__m128i*>(copy + i);
+        const __m128i e0 = _mm_loadu_si128(from), e1 = _mm_loadu_si128(from + 1);
+        const __m128i e2 = _mm_loadu_si128(from + 2), e3 = _mm_loadu_si128(from + 3);
+        _mm_storeu_si128(to, e0);
+        _mm_storeu_si128(to + 1, e1);
+        _mm_storeu_si128(to + 2, e2);
+        _mm_storeu_si128(to + 3, e3);
+        const __m128i heads =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(e0, e1), _mm_unpacklo_epi32(e2, e3));
+        least = _mm_min_epi16(least, heads);
+        greatest = _mm_max_epi16(greatest, heads);
+        ++keys[d[i].Key];
+        ++keys[d[i + 1].Key];
+        ++keys[d[i + 2].Key];
+        ++keys[d[i + 3].Key];
+    }
+    // The keys sit in the odd 16-bit lanes; fold those four lanes into lane 1.
+    least = _mm_min_epi16(least, _mm_srli_si128(least, 8));
+    least = _mm_min_epi16(least, _mm_srli_si128(least, 4));
+    greatest = _mm_max_epi16(greatest, _mm_srli_si128(greatest, 8));
+    greatest = _mm_max_epi16(greatest, _mm_srli_si128(greatest, 4));
+    int32_t lo = static_cast<int16_t>(_mm_extract_epi16(least, 1));
+    int32_t hi = static_cast<int16_t>(_mm_extract_epi16(greatest, 1));
+    for (; i < n; ++i) {
+        copy[i] = d[i];
+        const int32_t k = d[i].Key;
+        ++keys[k];
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    *loOut = lo;
+    *hiOut = hi;
+}
+
 // Copies the entries into the scratch and makes their words. The key table (one word per 16-bit
 // key value, found through `keys` at key 0) is all zero between sorts: it counts the entries of
 // each key, becomes the rank of each key present, gives every word its rank, and is cleared
@@ -166,15 +213,8 @@ template <typename W>
 uint32_t MakeWords(const ZELT_DeepEntry* d, int32_t n, const Scratch& s, W* a, uint32_t* start) {
     uint32_t* keys = s.table + 32768;
     ZELT_DeepEntry* copy = s.entries;
-    int32_t lo = 0x7FFF, hi = -32768;
-    for (int32_t i = 0; i < n; ++i) {
-        const ZELT_DeepEntry e = d[i];
-        copy[i] = e;
-        const int32_t k = e.Key;
-        ++keys[k];
-        lo = k < lo ? k : lo;
-        hi = k > hi ? k : hi;
-    }
+    int32_t lo = 0, hi = 0;
+    CopyAndCount(d, n, copy, keys, &lo, &hi);
     uint32_t ranks = 0;
     if (static_cast<int64_t>(hi) - lo < 64 * static_cast<int64_t>(n)) {
         uint32_t first = 0;
@@ -185,7 +225,20 @@ uint32_t MakeWords(const ZELT_DeepEntry* d, int32_t n, const Scratch& s, W* a, u
             first += count;
             keys[v] = ranks++;
         }
-        for (int32_t i = 0; i < n; ++i)
+        int32_t i = 0;
+        if constexpr (sizeof(W) == sizeof(uint32_t)) {
+            __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+            for (; i + 4 <= n; i += 4) {
+                const __m128i rank = _mm_setr_epi32(static_cast<int32_t>(keys[copy[i].Key]),
+                                                    static_cast<int32_t>(keys[copy[i + 1].Key]),
+                                                    static_cast<int32_t>(keys[copy[i + 2].Key]),
+                                                    static_cast<int32_t>(keys[copy[i + 3].Key]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i),
+                                 _mm_or_si128(_mm_slli_epi32(rank, 16), index));
+                index = _mm_add_epi32(index, _mm_set1_epi32(4));
+            }
+        }
+        for (; i < n; ++i)
             a[i] = static_cast<W>(static_cast<W>(keys[copy[i].Key]) << kIndexBits<W> |
                                   static_cast<W>(i));
         for (int32_t v = lo; v <= hi; ++v) keys[v] = 0;
