@@ -27,6 +27,9 @@ struct Pool {
     int32_t parts = 0; // written by the caller; read by the workers that take part
     std::vector<std::thread> threads; // worker k + 1 is threads[k]
     pid_t owner = 0;                  // the process that started them
+    // Raised by ZELT_WakeWorkers: sleeping workers get up and spin for a job soon to come.
+    std::atomic<uint32_t> alarm{0};
+    std::atomic<int32_t> sleeping{0};
 };
 
 // The pool lives on the heap and is never destroyed: workers may still wait on it while the
@@ -34,8 +37,10 @@ struct Pool {
 Pool* g_pool = nullptr;
 int32_t g_workers = 0; // 0 until first asked
 
-// About 100 microseconds of polling.
+// About 100 microseconds of polling after a job; about 2 milliseconds after an alarm (the time
+// a frame's geometry pass may take before its first banded job).
 constexpr int kSpins = 4000;
+constexpr int kAlarmSpins = 80000;
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -54,17 +59,33 @@ void RunPart(Pool& p, int32_t k) {
 
 void WorkerLoop(Pool* p, int32_t k) {
     uint64_t seen = 0;
+    uint32_t alarm = 0;
+    int spins = kSpins;
     for (;;) {
         // Spin for a moment (the jobs of one frame follow each other closely), then sleep.
         uint64_t now = p->generation.load(std::memory_order_acquire);
-        for (int spin = 0; now == seen && spin < kSpins; ++spin) {
+        for (int spin = 0; now == seen && spin < spins; ++spin) {
             Pause();
             now = p->generation.load(std::memory_order_acquire);
         }
+        spins = kSpins;
         if (now == seen) {
             std::unique_lock<std::mutex> hold(p->lock);
-            p->wake.wait(hold, [&] { return p->generation.load() != seen; });
+            p->sleeping.fetch_add(1, std::memory_order_relaxed);
+            p->wake.wait(hold, [&] {
+                return p->generation.load() != seen || p->alarm.load() != alarm;
+            });
+            p->sleeping.fetch_sub(1, std::memory_order_relaxed);
             now = p->generation.load();
+            if (now == seen) {
+                // An alarm: wake the next sleeper (the wake-ups cost the caller one, not one per
+                // worker) and spin longer for the job.
+                alarm = p->alarm.load();
+                hold.unlock();
+                if (p->sleeping.load(std::memory_order_relaxed) > 0) p->wake.notify_one();
+                spins = kAlarmSpins;
+                continue;
+            }
         }
         seen = now;
         if (k < static_cast<int32_t>(now & 0xFF)) RunPart(*p, k); // the others sit it out
@@ -113,6 +134,16 @@ int32_t ZELT_SetRenderWorkers(int32_t workers) {
 int32_t ZELT_RenderWorkers() {
     if (g_workers == 0) g_workers = DefaultWorkers();
     return g_workers;
+}
+
+void ZELT_WakeWorkers() {
+    Pool* p = g_pool;
+    if (!p || p->owner != getpid() || p->sleeping.load(std::memory_order_relaxed) == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        p->alarm.fetch_add(1, std::memory_order_relaxed);
+    }
+    p->wake.notify_one();
 }
 
 void ZELT_BandRows(int32_t k, int32_t n, int32_t height, int32_t* top, int32_t* bottom) {

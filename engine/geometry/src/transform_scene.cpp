@@ -3,6 +3,7 @@
 #include "zelt/depth.h"
 #include "zelt/matrix.h"
 #include "zelt/transform.h"
+#include "zelt/workers.h"
 
 void ZELT_TransformLight(ZELT_Entity* light) {
     if (!light) return;
@@ -33,6 +34,8 @@ void ZELT_TransformLight(ZELT_Entity* light) {
 
 void ZELT_TransformScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view) {
     if (!scene) return;
+    // The frame's banded jobs follow this pass.
+    ZELT_WakeWorkers();
     if (view) {
         ZELT_ChunkyWidth = static_cast<int32_t>(view->Width);
         ZELT_ChunkyHeight = static_cast<int32_t>(view->Height);

@@ -1,7 +1,8 @@
-// ZELT workers: the threads that draw one frame in horizontal bands. ZELT_ClearXView and
-// ZELT_RenderScene split the frame into as many bands of rows as there are workers; each worker
-// walks everything the frame draws and writes only the rows of its band, so that the frame is
-// the same pixel for pixel as the one drawn by a single worker.
+// ZELT workers: the threads that draw one frame in horizontal bands. ZELT_ClearXView splits the
+// frame into as many bands of rows as there are workers; ZELT_RenderScene into up to four times
+// as many, which the workers take in turn. Whoever draws a band walks everything the frame draws
+// that reaches the band and writes only the rows of the band, so that the frame is the same
+// pixel for pixel as the one drawn by a single worker.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ int32_t ZELT_RenderWorkers();
 // ZELT_RenderWorkers(). Workers that cannot be started leave their parts to the calling thread.
 // Not re-entrant: a job must not call it again.
 void ZELT_RunWorkers(int32_t count, void (*job)(void* data, int32_t k, int32_t n), void* data);
+
+// Tells the workers that a job comes soon (a frame's geometry has begun): sleeping workers get
+// up one after another and poll for a while, so that the job starts without waking each of them
+// then. Does nothing when no worker sleeps or none was started yet.
+void ZELT_WakeWorkers();
 
 // Rows [*top, *bottom) of band k of n over `height` rows: equal bands, the first ones one row
 // taller when the rows do not divide evenly.
