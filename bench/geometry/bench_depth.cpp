@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -49,3 +50,36 @@ static void BM_UpdateAndSortDeepBuffer(benchmark::State& state) {
     ZELT_FreeDeepBuffer(&scene);
 }
 BENCHMARK(BM_UpdateAndSortDeepBuffer)->Arg(10000);
+
+// The sort alone, on keys like a frame's: `entries` faces of one scene whose keys fall into a
+// band of `values` depths (the benchmark frame has about 5600 entries over some 1400 depths);
+// each round first copies the unsorted entries back, which the time includes.
+static void BM_SortDeepBuffer(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    const auto values = static_cast<uint32_t>(state.range(1));
+    std::vector<ZELT_Face> faces(static_cast<size_t>(n));
+    ZELT_Entity obj{};
+    obj.Type = ZELT_OBJECT;
+    obj.FaceCount = static_cast<uint32_t>(n);
+    obj.Faces = faces.data();
+    ZELT_Scene scene{};
+    scene.FirstEntity = &obj;
+    if (!ZELT_AllocDeepBuffer(&scene)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    std::mt19937 rng(7);
+    std::vector<ZELT_DeepEntry> input(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        input[static_cast<size_t>(i)] = {ZELT_DE_FACE, static_cast<int16_t>(900 + rng() % values),
+                                         &faces[static_cast<size_t>(i)]};
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), scene.DeepBuffer);
+        scene.DeepCount = n;
+        ZELT_SortDeepBuffer(&scene);
+        benchmark::DoNotOptimize(scene.DeepBuffer[0]);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    ZELT_FreeDeepBuffer(&scene);
+}
+BENCHMARK(BM_SortDeepBuffer)->Args({5600, 1400})->Args({5600, 20000})->Args({20000, 4000});
