@@ -9,8 +9,8 @@
 // of their order in the class before the pass. So a pass is, per class, a sort by the unique
 // pair (key descending, position before the pass descending), and any procedure that sorts each
 // class by that pair does the same pass. Passes with short classes and few moves stay insertion
-// passes; the others are counting sorts by key rank over each class, which cost a fixed amount
-// per entry however far the entries move.
+// passes; the others sort by key rank with counts, class by class or all classes at once, at a
+// fixed cost per entry however far the entries move.
 //
 // The sort works on words holding an entry's rank (0 for the largest key present, rising as the
 // key falls) above its index into the buffer; the entries themselves move once, at the end.
@@ -269,8 +269,9 @@ void SortShortWords(ZELT_DeepEntry* d, int32_t n, const Scratch& s) {
     int32_t gap = n >> 1;
     for (; gap > 1; gap >>= 1) {
         if (!ranks || gap >= n / 64) {
-            // Four at a time pays while most entries stay: in classes of up to eight.
-            if (gap >= 4 && gap >= n / 8)
+            // Four at a time pays in the first pass, whose classes of two or three entries
+            // are mostly in order already; later, too many groups of four hold one that moves.
+            if (gap >= 4 && gap >= n / 2)
                 InsertionPass4(a, n, gap);
             else
                 InsertionPass(a, n, gap);
