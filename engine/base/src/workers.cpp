@@ -1,11 +1,13 @@
 // The worker threads of banded frames: a pool started on first use and kept, woken once per job.
-// Between frames the workers spin for a moment before they sleep, so that the several jobs of one
-// frame (clear, faces, flares) start without a wake-up each.
+// After a job the workers poll for a moment before they sleep, so that the several jobs of one
+// frame (clear, faces, flares) start without a wake-up each; a frame's geometry pass wakes them
+// ahead of its first job (ZELT_WakeWorkers).
 #include "zelt/workers.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -37,16 +39,31 @@ struct Pool {
 Pool* g_pool = nullptr;
 int32_t g_workers = 0; // 0 until first asked
 
-// About 100 microseconds of polling after a job; about 2 milliseconds after an alarm (the time
-// a frame's geometry pass may take before its first banded job).
-constexpr int kSpins = 4000;
-constexpr int kAlarmSpins = 80000;
+// How long a worker polls for the next job before it sleeps: a moment after a job (the jobs of
+// one frame follow each other closely), longer after an alarm (the frame's geometry pass and
+// sort come first). Polling costs a processor for that long, so the alarm's wait is bounded.
+constexpr auto kPollAfterJob = std::chrono::microseconds(100);
+constexpr auto kPollAfterAlarm = std::chrono::microseconds(1500);
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #else
     std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
+}
+
+// Polls the generation until it differs from `seen` or `span` has passed; returns it.
+uint64_t Poll(const Pool& p, uint64_t seen, std::chrono::microseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    uint64_t now = p.generation.load(std::memory_order_acquire);
+    while (now == seen) {
+        for (int i = 0; i < 64 && now == seen; ++i) {
+            Pause();
+            now = p.generation.load(std::memory_order_acquire);
+        }
+        if (now == seen && std::chrono::steady_clock::now() >= until) break;
+    }
+    return now;
 }
 
 void RunPart(Pool& p, int32_t k) {
@@ -60,15 +77,10 @@ void RunPart(Pool& p, int32_t k) {
 void WorkerLoop(Pool* p, int32_t k) {
     uint64_t seen = 0;
     uint32_t alarm = 0;
-    int spins = kSpins;
+    auto span = kPollAfterJob;
     for (;;) {
-        // Spin for a moment (the jobs of one frame follow each other closely), then sleep.
-        uint64_t now = p->generation.load(std::memory_order_acquire);
-        for (int spin = 0; now == seen && spin < spins; ++spin) {
-            Pause();
-            now = p->generation.load(std::memory_order_acquire);
-        }
-        spins = kSpins;
+        uint64_t now = Poll(*p, seen, span);
+        span = kPollAfterJob;
         if (now == seen) {
             std::unique_lock<std::mutex> hold(p->lock);
             p->sleeping.fetch_add(1, std::memory_order_relaxed);
@@ -83,7 +95,7 @@ void WorkerLoop(Pool* p, int32_t k) {
                 alarm = p->alarm.load();
                 hold.unlock();
                 if (p->sleeping.load(std::memory_order_relaxed) > 0) p->wake.notify_one();
-                spins = kAlarmSpins;
+                span = kPollAfterAlarm;
                 continue;
             }
         }
