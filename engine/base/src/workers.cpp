@@ -32,6 +32,7 @@ struct Pool {
     // Raised by ZELT_WakeWorkers: sleeping workers get up and spin for a job soon to come.
     std::atomic<uint32_t> alarm{0};
     std::atomic<int32_t> sleeping{0};
+    int32_t alarmWorkers = 0; // under the lock: workers k < alarmWorkers answer the alarm
 };
 
 // The pool lives on the heap and is never destroyed: workers may still wait on it while the
@@ -85,7 +86,8 @@ void WorkerLoop(Pool* p, int32_t k) {
             std::unique_lock<std::mutex> hold(p->lock);
             p->sleeping.fetch_add(1, std::memory_order_relaxed);
             p->wake.wait(hold, [&] {
-                return p->generation.load() != seen || p->alarm.load() != alarm;
+                return p->generation.load() != seen ||
+                       (p->alarm.load() != alarm && k < p->alarmWorkers);
             });
             p->sleeping.fetch_sub(1, std::memory_order_relaxed);
             now = p->generation.load();
@@ -151,8 +153,12 @@ int32_t ZELT_RenderWorkers() {
 void ZELT_WakeWorkers() {
     Pool* p = g_pool;
     if (!p || p->owner != getpid() || p->sleeping.load(std::memory_order_relaxed) == 0) return;
+    // Only the workers the frame will use get up (one worker needs none).
+    const int32_t workers = ZELT_RenderWorkers();
+    if (workers <= 1) return;
     {
         std::lock_guard<std::mutex> hold(p->lock);
+        p->alarmWorkers = workers;
         p->alarm.fetch_add(1, std::memory_order_relaxed);
     }
     p->wake.notify_one();
