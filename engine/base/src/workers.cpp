@@ -32,7 +32,7 @@ struct Pool {
     // Raised by ZELT_WakeWorkers: sleeping workers get up and spin for a job soon to come.
     std::atomic<uint32_t> alarm{0};
     std::atomic<int32_t> sleeping{0};
-    int32_t alarmWorkers = 0; // under the lock: workers k < alarmWorkers answer the alarm
+    std::atomic<int32_t> alarmWorkers{0}; // workers k < alarmWorkers answer the alarm
 };
 
 // The pool lives on the heap and is never destroyed: workers may still wait on it while the
@@ -53,16 +53,25 @@ inline void Pause() {
 #endif
 }
 
-// Polls the generation until it differs from `seen` or `span` has passed; returns it.
-uint64_t Poll(const Pool& p, uint64_t seen, std::chrono::microseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
+// Polls the generation until it differs from `seen` or `span` has passed; returns it. An alarm
+// raised meanwhile (for a worker that answers it) allows kPollAfterAlarm from then on.
+uint64_t Poll(const Pool& p, int32_t k, uint64_t seen, uint32_t& alarm,
+              std::chrono::microseconds span) {
+    auto until = std::chrono::steady_clock::now() + span;
     uint64_t now = p.generation.load(std::memory_order_acquire);
     while (now == seen) {
         for (int i = 0; i < 64 && now == seen; ++i) {
             Pause();
             now = p.generation.load(std::memory_order_acquire);
         }
-        if (now == seen && std::chrono::steady_clock::now() >= until) break;
+        if (now != seen) break;
+        const uint32_t raised = p.alarm.load(std::memory_order_relaxed);
+        if (raised != alarm && k < p.alarmWorkers.load(std::memory_order_relaxed)) {
+            alarm = raised;
+            until = std::chrono::steady_clock::now() + kPollAfterAlarm;
+        } else if (std::chrono::steady_clock::now() >= until) {
+            break;
+        }
     }
     return now;
 }
@@ -80,20 +89,20 @@ void WorkerLoop(Pool* p, int32_t k) {
     uint32_t alarm = 0;
     auto span = kPollAfterJob;
     for (;;) {
-        uint64_t now = Poll(*p, seen, span);
+        uint64_t now = Poll(*p, k, seen, alarm, span);
         span = kPollAfterJob;
         if (now == seen) {
             std::unique_lock<std::mutex> hold(p->lock);
             p->sleeping.fetch_add(1, std::memory_order_relaxed);
             p->wake.wait(hold, [&] {
                 return p->generation.load() != seen ||
-                       (p->alarm.load() != alarm && k < p->alarmWorkers);
+                       (p->alarm.load() != alarm && k < p->alarmWorkers.load());
             });
             p->sleeping.fetch_sub(1, std::memory_order_relaxed);
             now = p->generation.load();
             if (now == seen) {
                 // An alarm: wake the next sleeper (the wake-ups cost the caller one, not one per
-                // worker) and spin longer for the job.
+                // worker) and poll longer for the job.
                 alarm = p->alarm.load();
                 hold.unlock();
                 if (p->sleeping.load(std::memory_order_relaxed) > 0) p->wake.notify_one();
@@ -152,16 +161,18 @@ int32_t ZELT_RenderWorkers() {
 
 void ZELT_WakeWorkers() {
     Pool* p = g_pool;
-    if (!p || p->owner != getpid() || p->sleeping.load(std::memory_order_relaxed) == 0) return;
-    // Only the workers the frame will use get up (one worker needs none).
+    if (!p || p->owner != getpid()) return;
+    // Only the workers the frame will use answer (one worker needs none): those polling poll on
+    // for longer, those asleep get up one after another.
     const int32_t workers = ZELT_RenderWorkers();
     if (workers <= 1) return;
+    const bool asleep = p->sleeping.load(std::memory_order_relaxed) > 0;
     {
         std::lock_guard<std::mutex> hold(p->lock);
-        p->alarmWorkers = workers;
+        p->alarmWorkers.store(workers, std::memory_order_relaxed);
         p->alarm.fetch_add(1, std::memory_order_relaxed);
     }
-    p->wake.notify_one();
+    if (asleep) p->wake.notify_one();
 }
 
 void ZELT_BandRows(int32_t k, int32_t n, int32_t height, int32_t* top, int32_t* bottom) {
@@ -195,6 +206,14 @@ void ZELT_RunWorkers(int32_t count, void (*job)(void* data, int32_t k, int32_t n
     // Parts without a thread (threads that could not be started) run here after part 0.
     job(data, 0, n);
     for (int32_t k = helpers + 1; k < n; ++k) job(data, k, n);
+    // The other parts usually end within a moment of this thread's: poll for them a little
+    // before sleeping.
+    if (p.pending.load(std::memory_order_acquire) != 0) {
+        const auto until = std::chrono::steady_clock::now() + kPollAfterJob;
+        while (p.pending.load(std::memory_order_acquire) != 0 &&
+               std::chrono::steady_clock::now() < until)
+            for (int i = 0; i < 64; ++i) Pause();
+    }
     if (p.pending.load(std::memory_order_acquire) != 0) {
         std::unique_lock<std::mutex> hold(p.lock);
         p.finished.wait(hold, [&] { return p.pending.load(std::memory_order_acquire) == 0; });

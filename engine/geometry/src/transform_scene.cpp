@@ -99,6 +99,8 @@ void ZELT_TransformScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* vie
             else ZELT_TransformObjectV(e);
         }
     }
+    // The workers that shared the vertices wait on through the sort for the frame's next job.
+    if (workers > 1) ZELT_WakeWorkers();
     ZELT_UpdateDeepBuffer(scene);
     ZELT_SortDeepBuffer(scene);
 }
