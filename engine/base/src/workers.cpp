@@ -65,6 +65,10 @@ uint64_t Poll(const Pool& p, int32_t k, uint64_t seen, uint32_t& alarm,
             now = p.generation.load(std::memory_order_acquire);
         }
         if (now != seen) break;
+        // Where processors are shared, whatever else waits to run gets this one meanwhile.
+        std::this_thread::yield();
+        now = p.generation.load(std::memory_order_acquire);
+        if (now != seen) break;
         const uint32_t raised = p.alarm.load(std::memory_order_relaxed);
         if (raised != alarm && k < p.alarmWorkers.load(std::memory_order_relaxed)) {
             alarm = raised;
