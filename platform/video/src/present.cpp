@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,6 +74,22 @@ void CaptureFront(Presenter& p, uint64_t frame) {
     p.image.AspectW = mode ? mode->AspectW : w;
     p.image.AspectH = mode ? mode->AspectH : h;
     p.image.Pens = p.pens.data();
+}
+
+// With ZELT_TRACE_FIRST_FRAME set, the first frame presented with a screen in front is told on
+// standard error with the CLOCK_MONOTONIC time it was presented at, once: scripts/startup-time
+// measures the time from launch to the first frame by it.
+void TraceFirstFrame() {
+    static bool told = false;
+    if (told || !plat::FrontScreen()) return;
+    told = true;
+    const char* trace = std::getenv("ZELT_TRACE_FIRST_FRAME");
+    if (!trace || !trace[0]) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first frame presented at %lld ns\n",
+                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stderr);
 }
 
 void RequestQuit(Presenter& p) {
@@ -144,11 +161,13 @@ void Present(uint64_t frame) {
     Presenter& p = P();
     if (p.presentation == PLAT_PRESENT_BENCHMARK) {
         p.image.Frame = frame;
+        TraceFirstFrame();
         return;
     }
     CaptureFront(p, frame);
     if (p.listener) p.listener(p.listener_user, &p.image);
     if (OnScreen(p.presentation)) DrawImage(p.image, PointerHidden());
+    TraceFirstFrame();
 }
 
 void PumpEvents() {
