@@ -1,5 +1,5 @@
 // A show program from its command line to its first step: the options, the folders, a check
-// run or the show itself (with its length measured first when it plays off screen).
+// run or the show itself (with its length measured alongside when it plays off screen).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -118,9 +118,11 @@ bool DemoMeasuredLength(bool wait, uint64_t* ticks) {
     while (lengthGot + 1 < sizeof lengthText) {
         pollfd ready{measured, POLLIN, 0};
         const int n = poll(&ready, 1, wait ? -1 : 0);
-        if (n < 0 && errno == EINTR) continue;
         if (n == 0) return false; // not yet
-        const ssize_t got = n < 0 ? -1 : read(measured, lengthText + lengthGot, sizeof lengthText - 1 - lengthGot);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        const ssize_t got =
+            read(measured, lengthText + lengthGot, sizeof lengthText - 1 - lengthGot);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         lengthGot += static_cast<size_t>(got);

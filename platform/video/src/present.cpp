@@ -105,10 +105,12 @@ void RequestQuit(Presenter& p) {
 bool StartVideo(Presenter& p) {
     if (p.sdl_video) return true;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+#ifndef __EMSCRIPTEN__
     // The shows read keys, never text, so the X input method needs no compose table; reading
     // the locale's (thousands of sequences) took 8 of the 15 ms SDL's video start took here.
     // A compose file the user names stays in force.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     std::fflush(stderr);
     const int saved = dup(2);
     const int null = open("/dev/null", O_WRONLY);

@@ -27,17 +27,21 @@ SDL_Rect UsableArea(SDL_Window* window) {
     return r;
 }
 
-// Whether the window's pictures can be drawn by a graphics processor: a render node of the
-// kernel's DRM is there, or SDL_RENDER_DRIVER chooses the renderer. Without one, SDL's OpenGL
-// renderer would run on a GL rasteriser in software, which here took 90 ms to start, 40 ms for
-// its first frame and 20 ms a frame in a 1280x960 window, against under 1 ms, 12 ms and 6 ms
-// for SDL's own software renderer; so that one draws the window then.
-bool GpuPresent() {
-    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && asked[0]) return true;
+// Whether SDL's own software renderer draws the window: on a desktop where no render node of
+// the kernel's DRM is there and SDL_RENDER_DRIVER chooses no renderer. SDL's OpenGL renderer
+// would then run on a GL rasteriser in software, which here took 90 ms to start, 40 ms for its
+// first frame and 20 ms a frame in a 1280x960 window, against under 1 ms, 12 ms and 6 ms for
+// the software renderer. A web page keeps SDL's choice (its canvas has WebGL).
+bool UseSoftwareRenderer() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && asked[0]) return false;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
-    return false;
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#endif
 }
 
 } // namespace
@@ -56,7 +60,7 @@ bool OpenWindowFor(const PlatModeInfo* mode, bool fullscreen) {
     pw.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!pw.window) return false;
-    if (!GpuPresent()) {
+    if (UseSoftwareRenderer()) {
         // The window's own framebuffer, not a texture of a GL renderer behind it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         pw.renderer = SDL_CreateRenderer(pw.window, -1, SDL_RENDERER_SOFTWARE);
