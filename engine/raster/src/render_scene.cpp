@@ -11,6 +11,7 @@
 #include "zelt/view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -206,32 +207,34 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
 
 namespace {
 
+// One entry of the first pass: a face drawn, or a light's marker written.
+void DrawEntry(const ZELT_DeepEntry& e, int32_t i, FlareSink& sink) {
+    sink.order = static_cast<uint32_t>(i) * 4;
+    if (e.Kind == ZELT_DE_FACE) {
+        auto* face = static_cast<ZELT_Face*>(e.Item);
+        if (!face) return;
+        ZELT_RenderFace(face);
+        const ZELT_Entity* owner = face->Owner;
+        if (owner && (owner->RenderFlags & ZELT_RF_SPARKLES) && owner->SparkleEffect &&
+            face->Corner[0] && face->Corner[1] && face->Corner[2])
+            MarkSparkles(face, sink);
+    } else if (e.Kind == ZELT_DE_FLARE) {
+        auto* light = static_cast<ZELT_Entity*>(e.Item);
+        if (!light) return;
+        uint8_t* p = FramePixel(light->ScreenX, light->ScreenY);
+        if (!Owns(p, light->ScreenY)) return;
+        if (light->FlareEffect && p && sink.n < sink.capacity) {
+            light->SavedPixel = *p;
+            *p = kMarker;
+            sink.Add(e, 0);
+        }
+    }
+}
+
 // The first pass: faces and lights of the deep buffer in order, markers written as their owners
 // are drawn.
 void DrawEntries(ZELT_Scene* scene, int32_t count, FlareSink& sink) {
-    for (int32_t i = 0; i < count; ++i) {
-        const ZELT_DeepEntry& e = scene->DeepBuffer[i];
-        sink.order = static_cast<uint32_t>(i) * 4;
-        if (e.Kind == ZELT_DE_FACE) {
-            auto* face = static_cast<ZELT_Face*>(e.Item);
-            if (!face) continue;
-            ZELT_RenderFace(face);
-            const ZELT_Entity* owner = face->Owner;
-            if (owner && (owner->RenderFlags & ZELT_RF_SPARKLES) && owner->SparkleEffect &&
-                face->Corner[0] && face->Corner[1] && face->Corner[2])
-                MarkSparkles(face, sink);
-        } else if (e.Kind == ZELT_DE_FLARE) {
-            auto* light = static_cast<ZELT_Entity*>(e.Item);
-            if (!light) continue;
-            uint8_t* p = FramePixel(light->ScreenX, light->ScreenY);
-            if (!Owns(p, light->ScreenY)) continue;
-            if (light->FlareEffect && p && sink.n < sink.capacity) {
-                light->SavedPixel = *p;
-                *p = kMarker;
-                sink.Add(e, 0);
-            }
-        }
-    }
+    for (int32_t i = 0; i < count; ++i) DrawEntry(scene->DeepBuffer[i], i, sink);
 }
 
 // The third pass: the flares nothing covered, in list order.
@@ -249,15 +252,58 @@ void DrawFlares(const ZELT_DeepEntry* flares, int32_t n) {
     }
 }
 
-// A banded frame: each worker draws the rows of its band, with its own flare list, which the
-// calling thread then merges into the scene's in the order a single thread finds them.
+// A banded frame. The frame is cut into more bands than there are workers, and each worker takes
+// the next band not yet taken until none is left, so that a worker whose bands hold little
+// finishes early and takes more, rather than waiting for the busiest band. Each band has its own
+// flare list, which the calling thread then merges into the scene's in the order a single
+// thread finds them.
+//
+// Before the bands are drawn, the rows each deep-buffer entry can reach are found once, in
+// parallel (`Reach`), so that a band passes over the entries outside it without reading their
+// faces and corners.
+struct Reach {
+    int16_t top, bottom; // rows [top, bottom] of the frame, held to -1 .. 32767
+};
+constexpr Reach kEveryBand{-1, 32767};
+
 struct Banded {
     ZELT_Scene* scene;
-    int32_t faces, capacity, height;
-    Found* found[ZELT_MAX_WORKERS];
-    int32_t count[ZELT_MAX_WORKERS];
-    int32_t flares; // entries in the merged list
+    int32_t faces, capacity, height, bands;
+    Found* found;   // bands lists of capacity entries each
+    int32_t* count; // entries in each band's list
+    Reach* reach;   // per deep-buffer entry
+    std::atomic<int32_t> next{0}; // the next band to take
+    int32_t flares;               // entries in the merged list
 };
+
+int16_t Row16(int32_t y) {
+    return static_cast<int16_t>(std::clamp(y, -1, 32767));
+}
+
+// The rows entry e can draw in. Entries that are not plain faces in their rows go to every
+// band: lights (whose marker row decides in DrawEntries), faces of sparkling objects (a corner
+// off the frame is marked by band 0), faces crossing a depth plane (their rows are known only
+// once clipped) and faces short of corners. For the others this is the test ZELT_RenderFace
+// makes.
+Reach EntryReach(const ZELT_DeepEntry& e) {
+    if (e.Kind != ZELT_DE_FACE || !e.Item) return kEveryBand;
+    const auto* face = static_cast<const ZELT_Face*>(e.Item);
+    const ZELT_Vertex *a = face->Corner[0], *b = face->Corner[1], *c = face->Corner[2];
+    if (!a || !b || !c || !face->Owner || (face->Owner->RenderFlags & ZELT_RF_SPARKLES))
+        return kEveryBand;
+    if ((face->FaceFlags & ZELT_FF_CLIP) &&
+        ((a->Outcode | b->Outcode | c->Outcode) & (ZELT_OC_NEAR | ZELT_OC_FAR)))
+        return kEveryBand;
+    return {Row16(std::min({a->ScreenY, b->ScreenY, c->ScreenY})),
+            Row16(std::max({a->ScreenY, b->ScreenY, c->ScreenY}))};
+}
+
+void FindReach(void* data, int32_t k, int32_t n) {
+    auto& b = *static_cast<Banded*>(data);
+    const int32_t first = static_cast<int32_t>(int64_t{b.faces} * k / n);
+    const int32_t end = static_cast<int32_t>(int64_t{b.faces} * (k + 1) / n);
+    for (int32_t i = first; i < end; ++i) b.reach[i] = EntryReach(b.scene->DeepBuffer[i]);
+}
 
 void EnterBand(int32_t k, int32_t n, int32_t height) {
     ZELT_BandRows(k, n, height, &ZELT_BandTop, &ZELT_BandBottom);
@@ -267,71 +313,128 @@ void LeaveBand() {
     ZELT_BandBottom = INT32_MAX;
 }
 
-void BandFaces(void* data, int32_t k, int32_t n) {
-    auto& b = *static_cast<Banded*>(data);
-    EnterBand(k, n, b.height);
-    FlareSink sink{nullptr, b.found[k], b.capacity, 0, 0};
-    DrawEntries(b.scene, b.faces, sink);
-    // The markers of this band's flares lie in this band: uncovered here, backwards as ever.
-    for (int32_t i = sink.n - 1; i >= 0; --i) Uncover(b.found[k][i].entry);
-    b.count[k] = sink.n;
-    LeaveBand();
+// The entries of the deep buffer that reach the band, in order, drawn as DrawEntries draws them.
+void DrawBandEntries(const Banded& b, FlareSink& sink) {
+    const int32_t top = ZELT_BandTop, bottom = ZELT_BandBottom;
+    int32_t i = 0;
+    while (i < b.faces) {
+        // Runs of entries outside the band pass without touching the entries themselves.
+        while (i < b.faces && !(b.reach[i].bottom >= top && b.reach[i].top < bottom)) ++i;
+        int32_t end = i;
+        while (end < b.faces && b.reach[end].bottom >= top && b.reach[end].top < bottom) ++end;
+        for (; i < end; ++i) DrawEntry(b.scene->DeepBuffer[i], i, sink);
+    }
 }
 
-void BandFlares(void* data, int32_t k, int32_t n) {
+void BandFaces(void* data, int32_t, int32_t) {
     auto& b = *static_cast<Banded*>(data);
-    EnterBand(k, n, b.height);
-    DrawFlares(b.scene->FlareBuffer, b.flares);
-    LeaveBand();
+    for (;;) {
+        const int32_t k = b.next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= b.bands) break;
+        EnterBand(k, b.bands, b.height);
+        Found* found = b.found + static_cast<size_t>(k) * b.capacity;
+        FlareSink sink{nullptr, found, b.capacity, 0, 0};
+        DrawBandEntries(b, sink);
+        // The markers of this band's flares lie in this band: uncovered here, backwards as ever.
+        for (int32_t i = sink.n - 1; i >= 0; --i) Uncover(found[i].entry);
+        b.count[k] = sink.n;
+        LeaveBand();
+    }
 }
 
-// The workers' flare lists, kept with the scene from frame to frame (ZELT_FreeDeepBuffer
-// releases them): a header of the list count and length, then the lists. Null when they cannot
+void BandFlares(void* data, int32_t, int32_t) {
+    auto& b = *static_cast<Banded*>(data);
+    for (;;) {
+        const int32_t k = b.next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= b.bands) break;
+        EnterBand(k, b.bands, b.height);
+        DrawFlares(b.scene->FlareBuffer, b.flares);
+        LeaveBand();
+    }
+}
+
+// What banded frames keep with the scene from frame to frame (ZELT_FreeDeepBuffer releases it):
+// a header, then the bands' flare lists, their counts and the entries' rows. Null when it cannot
 // be had (the frame is then drawn by one thread).
 struct ScratchHead {
-    int32_t lists, capacity;
-    int64_t pad; // the lists start 16 bytes in
+    int32_t bands, capacity, faces, pad; // the lists start 16 bytes in
 };
 
-Found* FoundLists(ZELT_Scene* scene, int32_t n, int32_t capacity) {
+struct Scratch {
+    Found* found;
+    int32_t* count;
+    Reach* reach;
+};
+
+bool BandScratch(ZELT_Scene* scene, int32_t bands, int32_t capacity, int32_t faces,
+                 Scratch& out) {
     auto* head = static_cast<ScratchHead*>(scene->BandScratch);
-    if (!head || head->lists < n || head->capacity != capacity) {
+    const size_t lists = static_cast<size_t>(bands) * static_cast<size_t>(capacity > 0 ? capacity : 1);
+    if (!head || head->bands < bands || head->capacity != capacity || head->faces < faces) {
         ZELT_FreeVec(scene->BandScratch);
-        const size_t entries = static_cast<size_t>(n) * static_cast<size_t>(capacity > 0 ? capacity : 1);
-        head = static_cast<ScratchHead*>(
-            ZELT_AllocVec(sizeof(ScratchHead) + entries * sizeof(Found), 0));
+        const size_t size = sizeof(ScratchHead) + lists * sizeof(Found) +
+                            static_cast<size_t>(bands) * sizeof(int32_t) +
+                            static_cast<size_t>(faces > 0 ? faces : 1) * sizeof(Reach);
+        head = static_cast<ScratchHead*>(ZELT_AllocVec(size, 0));
         scene->BandScratch = head;
-        if (!head) return nullptr;
-        head->lists = n;
-        head->capacity = capacity;
+        if (!head) return false;
+        *head = {bands, capacity, faces, 0};
     }
-    return reinterpret_cast<Found*>(head + 1);
+    // Laid out for the bands and faces the block was made for.
+    const size_t madeLists =
+        static_cast<size_t>(head->bands) * static_cast<size_t>(capacity > 0 ? capacity : 1);
+    out.found = reinterpret_cast<Found*>(head + 1);
+    out.count = reinterpret_cast<int32_t*>(out.found + madeLists);
+    out.reach = reinterpret_cast<Reach*>(out.count + head->bands);
+    return true;
 }
 
-void RenderBanded(ZELT_Scene* scene, Found* lists, int32_t faces, int32_t capacity, int32_t n) {
+// Bands per worker, and the most memory the bands' flare lists may take before fewer bands are
+// used (each list holds the scene's whole flare capacity, so that no band drops a flare a single
+// thread would keep).
+constexpr int32_t kBandsPerWorker = 4;
+constexpr size_t kListBytes = size_t{8} << 20;
+
+int32_t BandCount(int32_t workers, int32_t capacity, int32_t height) {
+    int32_t bands = std::min(workers * kBandsPerWorker, height / 8); // workers <= ZELT_MAX_WORKERS
+    const size_t perList = static_cast<size_t>(capacity > 0 ? capacity : 1) * sizeof(Found);
+    while (bands > workers && static_cast<size_t>(bands) * perList > kListBytes) --bands;
+    return std::max(bands, workers);
+}
+
+void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int32_t capacity,
+                  int32_t workers, int32_t bands) {
     Banded b{};
     b.scene = scene;
     b.faces = faces;
     b.capacity = capacity;
     b.height = ZELT_ChunkyHeight;
-    for (int32_t k = 0; k < n; ++k) b.found[k] = lists + static_cast<size_t>(k) * capacity;
-    ZELT_RunWorkers(n, BandFaces, &b);
+    b.bands = bands;
+    b.found = scratch.found;
+    b.count = scratch.count;
+    b.reach = scratch.reach;
+    ZELT_RunWorkers(workers, FindReach, &b);
+    ZELT_RunWorkers(workers, BandFaces, &b);
 
     // Merge by the order of a single-threaded frame; a list that would overflow keeps what a
     // single thread would have kept first.
     int32_t total = 0;
-    int32_t next[ZELT_MAX_WORKERS] = {};
+    int32_t next[ZELT_MAX_WORKERS * kBandsPerWorker] = {};
+    auto list = [&b](int32_t k) { return b.found + static_cast<size_t>(k) * b.capacity; };
     while (total < capacity) {
         int32_t best = -1;
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < bands; ++k)
             if (next[k] < b.count[k] &&
-                (best < 0 || b.found[k][next[k]].order < b.found[best][next[best]].order))
+                (best < 0 || list(k)[next[k]].order < list(best)[next[best]].order))
                 best = k;
         if (best < 0) break;
-        scene->FlareBuffer[total++] = b.found[best][next[best]++].entry;
+        scene->FlareBuffer[total++] = list(best)[next[best]++].entry;
     }
     b.flares = total;
-    if (total > 0) ZELT_RunWorkers(n, BandFlares, &b);
+    if (total > 0) {
+        b.next.store(0, std::memory_order_relaxed);
+        ZELT_RunWorkers(workers, BandFlares, &b);
+    }
 }
 
 } // namespace
@@ -352,10 +455,12 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
     const int32_t n = std::min(ZELT_RenderWorkers(), ZELT_ChunkyHeight / 8);
     // Only buffers that ZELT_AllocDeepBuffer made (which ZELT_FreeDeepBuffer releases with the
     // workers' lists) are drawn banded.
-    const bool banded = n > 1 && ZELT_Chunky && !InBand() && scene->DeepOrder;
-    Found* lists = banded ? FoundLists(scene, n, capacity) : nullptr;
-    if (lists) {
-        RenderBanded(scene, lists, faces, capacity, n);
+    const bool banded = n > 1 && ZELT_Chunky && !InBand() && scene->DeepOrder &&
+                        ZELT_ChunkyHeight <= 32767;
+    const int32_t bands = banded ? BandCount(n, capacity, ZELT_ChunkyHeight) : 1;
+    Scratch scratch{};
+    if (banded && BandScratch(scene, bands, capacity, faces, scratch)) {
+        RenderBanded(scene, scratch, faces, capacity, n, bands);
         return;
     }
 

@@ -55,29 +55,39 @@ inline void AdvanceBy(Channels& c, const Channels& d, uint32_t n) {
     c.c4 += d.c4 * n;
 }
 
-// The per-pixel steps of one face's spans in its direction of travel, and as lanes: lane k of
-// r* is k steps, s* is eight steps. They are the same for every span of the face.
+// The per-pixel steps of one face's spans in its direction of travel: d one pixel, s* eight
+// pixels as lanes.
 struct Steps {
     Channels d;
-    Lanes r1, r2, r3, r4;
     Lanes s1, s2, s3, s4;
 };
 
-Steps MakeSteps(const Channels& d) {
-    const Lanes ramp{0, 1, 2, 3, 4, 5, 6, 7};
-    return Steps{d,
-                 ramp * Splat(d.c1), ramp * Splat(d.c2), ramp * Splat(d.c3), ramp * Splat(d.c4),
-                 Splat(d.c1 * kLanes), Splat(d.c2 * kLanes), Splat(d.c3 * kLanes),
-                 Splat(d.c4 * kLanes)};
+// The channels of eight pixels of a span as lanes: lane k holds the channel k pixels on.
+struct SpanLanes {
+    Lanes c1, c2, c3, c4;
+};
+
+inline SpanLanes operator+(const SpanLanes& a, const SpanLanes& b) {
+    return {a.c1 + b.c1, a.c2 + b.c2, a.c3 + b.c3, a.c4 + b.c4};
+}
+inline SpanLanes SplatAll(const Channels& c) {
+    return {Splat(c.c1), Splat(c.c2), Splat(c.c3), Splat(c.c4)};
+}
+inline Channels Times(const Channels& d, uint32_t n) {
+    return {d.c1 * n, d.c2 * n, d.c3 * n, d.c4 * n};
 }
 
-// The edge state of one face, held in locals for the walk.
+// The edge state of one face, held in locals for the walk. The channels of the row's first
+// pixel are kept as lanes already spread along the span (`lanes`), stepped by `rowLanes` per
+// row; the 32-bit row channels are made again from the rows walked when the walk ends.
 struct Walk {
     uint32_t xl, dxl, xs1, dxs1, xs2, dxs2;
     int32_t h1, h2, section, side;
     int64_t y; // row of the frame
-    Channels row, rowStep, pixelStep;
-    Steps forth, back; // pixelStep rightwards and leftwards
+    uint32_t rows; // rows walked
+    Channels row, rowStep;
+    Steps step; // the face's direction of travel: rightwards when side < 0, else leftwards
+    SpanLanes lanes, rowLanes;
 };
 
 Walk LoadWalk() {
@@ -102,11 +112,16 @@ Walk LoadWalk() {
              static_cast<uint32_t>(ouvst3), static_cast<uint32_t>(ouvst4)};
     w.rowStep = {static_cast<uint32_t>(ouvstd1), static_cast<uint32_t>(ouvstd2),
                  static_cast<uint32_t>(ouvstd3), static_cast<uint32_t>(ouvstd4)};
-    w.pixelStep = {static_cast<uint32_t>(iuvstd1), static_cast<uint32_t>(iuvstd2),
-                   static_cast<uint32_t>(iuvstd3), static_cast<uint32_t>(iuvstd4)};
-    const Channels& d = w.pixelStep;
-    w.forth = MakeSteps(d);
-    w.back = MakeSteps(Channels{0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4});
+    Channels d{static_cast<uint32_t>(iuvstd1), static_cast<uint32_t>(iuvstd2),
+               static_cast<uint32_t>(iuvstd3), static_cast<uint32_t>(iuvstd4)};
+    if (w.side >= 0) d = {0u - d.c1, 0u - d.c2, 0u - d.c3, 0u - d.c4};
+    const Lanes ramp{0, 1, 2, 3, 4, 5, 6, 7};
+    const SpanLanes spread{ramp * Splat(d.c1), ramp * Splat(d.c2), ramp * Splat(d.c3),
+                           ramp * Splat(d.c4)};
+    const SpanLanes eight = SplatAll(Times(d, kLanes));
+    w.step = {d, eight.c1, eight.c2, eight.c3, eight.c4};
+    w.lanes = SplatAll(w.row) + spread;
+    w.rowLanes = SplatAll(w.rowStep);
     return w;
 }
 
@@ -119,17 +134,27 @@ void StoreWalk(const Walk& w) {
     const intptr_t offset = static_cast<intptr_t>(w.y) * ZELT_ChunkyWidth;
     StartOfChunky = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(ZELT_Chunky) +
                                                static_cast<uintptr_t>(offset));
-    ouvst1 = static_cast<int32_t>(w.row.c1);
-    ouvst2 = static_cast<int32_t>(w.row.c2);
-    ouvst3 = static_cast<int32_t>(w.row.c3);
-    ouvst4 = static_cast<int32_t>(w.row.c4);
+    Channels row = w.row;
+    AdvanceBy(row, w.rowStep, w.rows);
+    ouvst1 = static_cast<int32_t>(row.c1);
+    ouvst2 = static_cast<int32_t>(row.c2);
+    ouvst3 = static_cast<int32_t>(row.c3);
+    ouvst4 = static_cast<int32_t>(row.c4);
 }
 
+inline void NextRow(Walk& w) {
+    w.xl += w.dxl;
+    w.xs1 += w.dxs1;
+    w.lanes = w.lanes + w.rowLanes;
+    ++w.y;
+    ++w.rows;
+}
 inline void NextRows(Walk& w, uint32_t n) {
     w.xl += w.dxl * n;
     w.xs1 += w.dxs1 * n;
-    AdvanceBy(w.row, w.rowStep, n);
+    w.lanes = w.lanes + SplatAll(Times(w.rowStep, n));
     w.y += n;
+    w.rows += n;
 }
 
 // Integer column of an edge position: bits 16..31, read as unsigned.
@@ -138,29 +163,35 @@ inline int32_t Column(uint32_t x) {
 }
 
 // Writes n (at least 1) pixels from column x of `line` in direction dir (+1 or -1), the
-// channels starting at c and moving by st per pixel (st for the direction). `pixel(dst, a, b)`
-// writes one pen from the index a of channels 1 and 2 and the index b of channels 3 and 4.
-// Indices come eight at a time from the lanes; a last group of fewer pixels uses the first
-// lanes of one more group.
+// channels of the first eight in `c` and moving by st. `pixel(dst, a, b)` writes one pen from
+// the index a of channels 1 and 2 and the index b of channels 3 and 4. A last group of fewer
+// than eight pixels uses the first lanes of one more group.
 template <int dir, class Pixel>
-inline void Run(uint8_t* line, int32_t x, int32_t n, const Channels& c, const Steps& st,
+inline void Run(uint8_t* line, int32_t x, int32_t n, SpanLanes c, const Steps& st,
                 Pixel& pixel) {
     uint8_t* p = line + x;
-    Lanes c1 = Splat(c.c1) + st.r1, c2 = Splat(c.c2) + st.r2;
-    Lanes c3 = Splat(c.c3) + st.r3, c4 = Splat(c.c4) + st.r4;
     for (; n >= kLanes; n -= kLanes) {
-        const Lanes a = LaneIndex(c1, c2), b = LaneIndex(c3, c4);
+        const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
 #pragma GCC unroll 8
         for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
         p += dir * kLanes;
-        c1 += st.s1;
-        c2 += st.s2;
-        c3 += st.s3;
-        c4 += st.s4;
+        c.c1 += st.s1;
+        c.c2 += st.s2;
+        c.c3 += st.s3;
+        c.c4 += st.s4;
     }
     if (n > 0) {
-        const Lanes a = LaneIndex(c1, c2), b = LaneIndex(c3, c4);
-        for (int k = 0; k < n; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+        const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
+        // Each case writes its pixel and falls through to the ones before it.
+        switch (n) {
+        case 7: pixel(p + dir * 6, uint32_t{a[6]}, uint32_t{b[6]}); [[fallthrough]];
+        case 6: pixel(p + dir * 5, uint32_t{a[5]}, uint32_t{b[5]}); [[fallthrough]];
+        case 5: pixel(p + dir * 4, uint32_t{a[4]}, uint32_t{b[4]}); [[fallthrough]];
+        case 4: pixel(p + dir * 3, uint32_t{a[3]}, uint32_t{b[3]}); [[fallthrough]];
+        case 3: pixel(p + dir * 2, uint32_t{a[2]}, uint32_t{b[2]}); [[fallthrough]];
+        case 2: pixel(p + dir * 1, uint32_t{a[1]}, uint32_t{b[1]}); [[fallthrough]];
+        default: pixel(p, uint32_t{a[0]}, uint32_t{b[0]});
+        }
     }
 }
 
@@ -168,21 +199,21 @@ inline void Run(uint8_t* line, int32_t x, int32_t n, const Channels& c, const St
 template <ColumnRule rule, class Pixel>
 inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) {
     const int32_t l = Column(w.xl), s = Column(w.xs1);
-    Channels c = w.row;
     if (w.side < 0) {
         int32_t x = l, last = std::min(s - rule.rightTrim, width - 1);
         if (x > last) return;
         // L is never negative: only the right end can leave the frame.
-        Run<1>(line, x, last - x + 1, c, w.forth, pixel);
+        Run<1>(line, x, last - x + 1, w.lanes, w.step, pixel);
     } else {
         int32_t x = l - rule.leftShift, last = std::max(s - rule.leftTrim, 0);
+        SpanLanes c = w.lanes;
         if (x > width - 1) {
             // Skip the columns right of the frame.
-            AdvanceBy(c, w.back.d, static_cast<uint32_t>(x - (width - 1)));
+            c = c + SplatAll(Times(w.step.d, static_cast<uint32_t>(x - (width - 1))));
             x = width - 1;
         }
         if (x < last) return;
-        Run<-1>(line, x, x - last + 1, c, w.back, pixel);
+        Run<-1>(line, x, x - last + 1, c, w.step, pixel);
     }
 }
 
@@ -214,7 +245,7 @@ template <bool openBottom, class Span> void WalkRows(Span span) {
         }
         if (w.y >= bottom) break; // nothing below can be drawn
         span(ZELT_Chunky + w.y * width, width, w);
-        NextRows(w, 1);
+        NextRow(w);
     }
     StoreWalk(w);
 }

@@ -1,7 +1,8 @@
-// ZELT workers: the threads that draw one frame in horizontal bands. ZELT_ClearXView and
-// ZELT_RenderScene split the frame into as many bands of rows as there are workers; each worker
-// walks everything the frame draws and writes only the rows of its band, so that the frame is
-// the same pixel for pixel as the one drawn by a single worker.
+// ZELT workers: the threads that draw one frame in horizontal bands. ZELT_ClearXView splits the
+// frame into as many bands of rows as there are workers; ZELT_RenderScene into up to four times
+// as many, which the workers take in turn. Whoever draws a band walks everything the frame draws
+// that reaches the band and writes only the rows of the band, so that the frame is the same
+// pixel for pixel as the one drawn by a single worker.
 #pragma once
 
 #include <cstdint>
