@@ -1,11 +1,13 @@
 // The worker threads of banded frames: a pool started on first use and kept, woken once per job.
-// Between frames the workers spin for a moment before they sleep, so that the several jobs of one
-// frame (clear, faces, flares) start without a wake-up each.
+// After a job the workers poll for a moment before they sleep, so that the several jobs of one
+// frame (clear, faces, flares) start without a wake-up each; a frame's geometry pass wakes them
+// ahead of its first job (ZELT_WakeWorkers).
 #include "zelt/workers.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,10 @@ struct Pool {
     int32_t parts = 0; // written by the caller; read by the workers that take part
     std::vector<std::thread> threads; // worker k + 1 is threads[k]
     pid_t owner = 0;                  // the process that started them
+    // Raised by ZELT_WakeWorkers: sleeping workers get up and spin for a job soon to come.
+    std::atomic<uint32_t> alarm{0};
+    std::atomic<int32_t> sleeping{0};
+    std::atomic<int32_t> alarmWorkers{0}; // workers k < alarmWorkers answer the alarm
 };
 
 // The pool lives on the heap and is never destroyed: workers may still wait on it while the
@@ -34,14 +40,44 @@ struct Pool {
 Pool* g_pool = nullptr;
 int32_t g_workers = 0; // 0 until first asked
 
-// About 100 microseconds of polling.
-constexpr int kSpins = 4000;
+// How long a worker polls for the next job before it sleeps: a moment after a job (the jobs of
+// one frame follow each other closely), longer after an alarm (the frame's geometry pass and
+// sort come first). Polling costs a processor for that long, so the alarm's wait is bounded.
+constexpr auto kPollAfterJob = std::chrono::microseconds(100);
+constexpr auto kPollAfterAlarm = std::chrono::microseconds(1500);
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #else
     std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
+}
+
+// Polls the generation until it differs from `seen` or `span` has passed; returns it. An alarm
+// raised meanwhile (for a worker that answers it) allows kPollAfterAlarm from then on.
+uint64_t Poll(const Pool& p, int32_t k, uint64_t seen, uint32_t& alarm,
+              std::chrono::microseconds span) {
+    auto until = std::chrono::steady_clock::now() + span;
+    uint64_t now = p.generation.load(std::memory_order_acquire);
+    while (now == seen) {
+        for (int i = 0; i < 64 && now == seen; ++i) {
+            Pause();
+            now = p.generation.load(std::memory_order_acquire);
+        }
+        if (now != seen) break;
+        // Where processors are shared, whatever else waits to run gets this one meanwhile.
+        std::this_thread::yield();
+        now = p.generation.load(std::memory_order_acquire);
+        if (now != seen) break;
+        const uint32_t raised = p.alarm.load(std::memory_order_relaxed);
+        if (raised != alarm && k < p.alarmWorkers.load(std::memory_order_relaxed)) {
+            alarm = raised;
+            until = std::chrono::steady_clock::now() + kPollAfterAlarm;
+        } else if (std::chrono::steady_clock::now() >= until) {
+            break;
+        }
+    }
+    return now;
 }
 
 void RunPart(Pool& p, int32_t k) {
@@ -54,17 +90,29 @@ void RunPart(Pool& p, int32_t k) {
 
 void WorkerLoop(Pool* p, int32_t k) {
     uint64_t seen = 0;
+    uint32_t alarm = 0;
+    auto span = kPollAfterJob;
     for (;;) {
-        // Spin for a moment (the jobs of one frame follow each other closely), then sleep.
-        uint64_t now = p->generation.load(std::memory_order_acquire);
-        for (int spin = 0; now == seen && spin < kSpins; ++spin) {
-            Pause();
-            now = p->generation.load(std::memory_order_acquire);
-        }
+        uint64_t now = Poll(*p, k, seen, alarm, span);
+        span = kPollAfterJob;
         if (now == seen) {
             std::unique_lock<std::mutex> hold(p->lock);
-            p->wake.wait(hold, [&] { return p->generation.load() != seen; });
+            p->sleeping.fetch_add(1, std::memory_order_relaxed);
+            p->wake.wait(hold, [&] {
+                return p->generation.load() != seen ||
+                       (p->alarm.load() != alarm && k < p->alarmWorkers.load());
+            });
+            p->sleeping.fetch_sub(1, std::memory_order_relaxed);
             now = p->generation.load();
+            if (now == seen) {
+                // An alarm: wake the next sleeper (the wake-ups cost the caller one, not one per
+                // worker) and poll longer for the job.
+                alarm = p->alarm.load();
+                hold.unlock();
+                if (p->sleeping.load(std::memory_order_relaxed) > 0) p->wake.notify_one();
+                span = kPollAfterAlarm;
+                continue;
+            }
         }
         seen = now;
         if (k < static_cast<int32_t>(now & 0xFF)) RunPart(*p, k); // the others sit it out
@@ -115,6 +163,22 @@ int32_t ZELT_RenderWorkers() {
     return g_workers;
 }
 
+void ZELT_WakeWorkers() {
+    Pool* p = g_pool;
+    if (!p || p->owner != getpid()) return;
+    // Only the workers the frame will use answer (one worker needs none): those polling poll on
+    // for longer, those asleep get up one after another.
+    const int32_t workers = ZELT_RenderWorkers();
+    if (workers <= 1) return;
+    const bool asleep = p->sleeping.load(std::memory_order_relaxed) > 0;
+    {
+        std::lock_guard<std::mutex> hold(p->lock);
+        p->alarmWorkers.store(workers, std::memory_order_relaxed);
+        p->alarm.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (asleep) p->wake.notify_one();
+}
+
 void ZELT_BandRows(int32_t k, int32_t n, int32_t height, int32_t* top, int32_t* bottom) {
     if (n < 1) n = 1;
     if (height < 0) height = 0;
@@ -146,6 +210,14 @@ void ZELT_RunWorkers(int32_t count, void (*job)(void* data, int32_t k, int32_t n
     // Parts without a thread (threads that could not be started) run here after part 0.
     job(data, 0, n);
     for (int32_t k = helpers + 1; k < n; ++k) job(data, k, n);
+    // The other parts usually end within a moment of this thread's: poll for them a little
+    // before sleeping.
+    if (p.pending.load(std::memory_order_acquire) != 0) {
+        const auto until = std::chrono::steady_clock::now() + kPollAfterJob;
+        while (p.pending.load(std::memory_order_acquire) != 0 &&
+               std::chrono::steady_clock::now() < until)
+            for (int i = 0; i < 64; ++i) Pause();
+    }
     if (p.pending.load(std::memory_order_acquire) != 0) {
         std::unique_lock<std::mutex> hold(p.lock);
         p.finished.wait(hold, [&] { return p.pending.load(std::memory_order_acquire) == 0; });

@@ -62,3 +62,8 @@ inline uint32_t PerspectiveFactor(const Projection& p, int32_t z) {
 inline int32_t Project(int32_t c, uint32_t factor, int shift) {
     return static_cast<int32_t>(static_cast<uint32_t>(c) * factor) >> shift;
 }
+
+// The vertex pass over vertices [first, first + count) of an object (count held to the object's
+// vertices), with the environment coordinates when `normals`: ZELT_TransformObjectVN or
+// ZELT_TransformObjectV on part of the object, so that workers can share one object.
+void TransformVertexRange(ZELT_Entity* object, bool normals, uint32_t first, uint32_t count);

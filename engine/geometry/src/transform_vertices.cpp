@@ -15,8 +15,11 @@ inline int32_t Row(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, u
 
 inline int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-template <bool kNormals> void TransformVertices(ZELT_Entity* object) {
+// Vertices [first, first + count) of the object.
+template <bool kNormals> void TransformVertices(ZELT_Entity* object, uint32_t first, uint32_t count) {
     if (!object || !object->Vertices || object->VertexCount == 0) return;
+    if (first >= object->VertexCount) return;
+    if (count > object->VertexCount - first) count = object->VertexCount - first;
     const Fixed14 f = ToFixed14(object->Matrix);
     const Projection p = CurrentProjection();
     const bool env = kNormals && ZELT_EnvCorrectionTable && ZELT_ArcSineTable;
@@ -24,8 +27,8 @@ template <bool kNormals> void TransformVertices(ZELT_Entity* object) {
     const int32_t* correction = env ? ZELT_EnvCorrectionTable + ZELT_ENVCORRECTION_CENTRE : nullptr;
     const int32_t* arcSine = env ? ZELT_ArcSineTable + 128 : nullptr;
 
-    ZELT_Vertex* v = object->Vertices;
-    for (uint32_t n = object->VertexCount; n != 0; --n, ++v) {
+    ZELT_Vertex* v = object->Vertices + first;
+    for (uint32_t n = count; n != 0; --n, ++v) {
         const uint32_t x = static_cast<uint32_t>(v->ObjX);
         const uint32_t y = static_cast<uint32_t>(v->ObjY);
         const uint32_t z = static_cast<uint32_t>(v->ObjZ);
@@ -86,6 +89,13 @@ template <bool kNormals> void TransformVertices(ZELT_Entity* object) {
 
 } // namespace
 
-void ZELT_TransformObjectV(ZELT_Entity* object) { TransformVertices<false>(object); }
+void TransformVertexRange(ZELT_Entity* object, bool normals, uint32_t first, uint32_t count) {
+    if (normals)
+        TransformVertices<true>(object, first, count);
+    else
+        TransformVertices<false>(object, first, count);
+}
 
-void ZELT_TransformObjectVN(ZELT_Entity* object) { TransformVertices<true>(object); }
+void ZELT_TransformObjectV(ZELT_Entity* object) { TransformVertices<false>(object, 0, UINT32_MAX); }
+
+void ZELT_TransformObjectVN(ZELT_Entity* object) { TransformVertices<true>(object, 0, UINT32_MAX); }

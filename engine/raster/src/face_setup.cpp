@@ -13,6 +13,7 @@ thread_local int32_t h2 = 0;
 thread_local int32_t section = 0;
 thread_local int32_t Side = 0;
 thread_local uint8_t* StartOfChunky = nullptr;
+thread_local int32_t StartRow = 0;
 thread_local int32_t ouvst1 = 0, ouvst2 = 0, ouvst3 = 0, ouvst4 = 0;
 thread_local int32_t ouvstd1 = 0, ouvstd2 = 0, ouvstd3 = 0, ouvstd4 = 0;
 thread_local int32_t iuvstd1 = 0, iuvstd2 = 0, iuvstd3 = 0, iuvstd4 = 0;
@@ -80,6 +81,7 @@ void Edges(const Sorted& s) {
     // address is formed without pointer arithmetic so that it stays defined, and the fillers
     // never write rows outside the frame.
     const intptr_t offset = static_cast<intptr_t>(a->ScreenY) * ZELT_ChunkyWidth;
+    StartRow = a->ScreenY;
     StartOfChunky = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(ZELT_Chunky) +
                                                static_cast<uintptr_t>(offset));
     // A flat-topped triangle compares the long edge with the second short edge.

@@ -21,6 +21,7 @@ extern thread_local int32_t h2;             // rows of the second section
 extern thread_local int32_t section;        // sections still to switch to
 extern thread_local int32_t Side;           // negative: the long edge lies left of the short edges
 extern thread_local uint8_t* StartOfChunky; // first byte of the current row in ZELT_Chunky
+extern thread_local int32_t StartRow;        // the row StartOfChunky was set to by the set-up
 extern thread_local int32_t ouvst1, ouvst2, ouvst3, ouvst4;     // channels on the long edge, current row
 extern thread_local int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4; // channel steps per row along the long edge
 extern thread_local int32_t iuvstd1, iuvstd2, iuvstd3, iuvstd4; // channel steps per pixel along a span

@@ -91,7 +91,8 @@ struct Walk {
 };
 
 Walk LoadWalk() {
-    Walk w{};
+    Walk w; // every field is set below
+    w.rows = 0;
     w.xl = static_cast<uint32_t>(xl);
     w.dxl = static_cast<uint32_t>(dxl);
     w.xs1 = static_cast<uint32_t>(xs1);
@@ -102,12 +103,16 @@ Walk LoadWalk() {
     w.h2 = h2;
     w.section = 1;
     w.side = Side;
-    // StartOfChunky was formed as ZELT_Chunky + top row * width; recover the row so that rows
-    // outside the frame can be recognised.
+    // StartOfChunky was formed as ZELT_Chunky + top row * width; the row is needed so that rows
+    // outside the frame can be recognised. The set-up keeps it; an edge state set some other
+    // way has it recovered from the address.
     const auto offset = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(StartOfChunky) -
                                               reinterpret_cast<uintptr_t>(ZELT_Chunky));
     const intptr_t width = ZELT_ChunkyWidth;
-    w.y = offset >= 0 ? offset / width : -((-offset + width - 1) / width);
+    if (offset == static_cast<intptr_t>(StartRow) * width)
+        w.y = StartRow;
+    else
+        w.y = offset >= 0 ? offset / width : -((-offset + width - 1) / width);
     w.row = {static_cast<uint32_t>(ouvst1), static_cast<uint32_t>(ouvst2),
              static_cast<uint32_t>(ouvst3), static_cast<uint32_t>(ouvst4)};
     w.rowStep = {static_cast<uint32_t>(ouvstd1), static_cast<uint32_t>(ouvstd2),
@@ -132,6 +137,7 @@ void StoreWalk(const Walk& w) {
     h1 = w.h1;
     section = w.section;
     const intptr_t offset = static_cast<intptr_t>(w.y) * ZELT_ChunkyWidth;
+    StartRow = static_cast<int32_t>(w.y);
     StartOfChunky = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(ZELT_Chunky) +
                                                static_cast<uintptr_t>(offset));
     Channels row = w.row;

@@ -24,6 +24,11 @@ int32_t ZELT_RenderWorkers();
 // Not re-entrant: a job must not call it again.
 void ZELT_RunWorkers(int32_t count, void (*job)(void* data, int32_t k, int32_t n), void* data);
 
+// Tells the workers that a job comes soon (a frame's geometry has begun): sleeping workers get
+// up one after another and poll for a while, so that the job starts without waking each of them
+// then. Does nothing when no worker sleeps or none was started yet.
+void ZELT_WakeWorkers();
+
 // Rows [*top, *bottom) of band k of n over `height` rows: equal bands, the first ones one row
 // taller when the rows do not divide evenly.
 void ZELT_BandRows(int32_t k, int32_t n, int32_t height, int32_t* top, int32_t* bottom);
