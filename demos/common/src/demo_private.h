@@ -81,9 +81,8 @@ void DryStopMusic();
 // ---------------------------------------------------------------------------------------------
 // Progress of an off-screen run (recording, benchmark) on standard error.
 
-// The show's length in E-clock ticks, measured before it starts (0: not known).
-void DemoProgressLength(uint64_t ticks);
-// The show has started off screen: the first line, naming the file it is written to.
+// The show has started off screen: the first line, naming the file it is written to and the
+// show's length, is told as soon as the measuring run has answered.
 void DemoProgressBegin();
 // A frame may have passed: the line is brought up to date a few times a second.
 void DemoProgressPoll();
@@ -93,9 +92,13 @@ void DemoProgressScene(bool playing);
 void DemoProgressFrame();
 // The last line: the file, its size and its length, or the benchmark's average frame rate.
 void DemoProgressEnd();
-// The show's length in E-clock ticks, measured by a dry run of it in a child process before
-// anything is opened; 0 when it cannot be told.
-uint64_t DemoMeasureShow();
+// The show's length in E-clock ticks is measured by a dry run of it in a child process, started
+// before anything is opened and running while the show starts. DemoMeasuredLength answers
+// false while it goes on (unless `wait`), else true with the length (0 when it cannot be told,
+// or no measuring run was started); DemoStopMeasuring ends a run whose answer nobody needs.
+void DemoMeasureShow();
+bool DemoMeasuredLength(bool wait, uint64_t* ticks);
+void DemoStopMeasuring();
 
 // A signal asked the run to end (Ctrl+C, or SIGTERM, off screen: there is no window then).
 bool DemoSignalled();

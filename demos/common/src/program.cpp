@@ -1,6 +1,7 @@
 // A show program from its command line to its first step: the options, the folders, a check
-// run or the show itself (with its length measured first when it plays off screen).
+// run or the show itself (with its length measured alongside when it plays off screen).
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,15 +56,40 @@ void DemoCatchSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-uint64_t DemoMeasureShow() {
+namespace {
+
+// The measuring run under way: its process and the read end of the pipe its length comes
+// through (-1: none).
+pid_t measuring = -1;
+int measured = -1;
+char lengthText[64] = {};
+size_t lengthGot = 0;
+
+// Ends the measuring child (when `kill`) or waits for it; 0 unless it told a length and ended
+// with status 0.
+uint64_t ReapMeasuring(bool kill) {
+    if (measured >= 0) close(measured);
+    measured = -1;
+    int status = 0;
+    if (kill) ::kill(measuring, SIGKILL);
+    while (waitpid(measuring, &status, 0) < 0 && errno == EINTR) {
+    }
+    measuring = -1;
+    if (kill || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    return std::strtoull(lengthText, nullptr, 10);
+}
+
+} // namespace
+
+void DemoMeasureShow() {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return 0;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
         close(pipeFds[0]);
         close(pipeFds[1]);
-        return 0;
+        return;
     }
     if (child == 0) {
         // The dry run says nothing: its one line is the length, into the pipe.
@@ -79,22 +105,34 @@ uint64_t DemoMeasureShow() {
         std::_Exit(1); // the show ends through CleanUp
     }
     close(pipeFds[1]);
-    char text[64] = {};
-    size_t got = 0;
-    ssize_t n;
+    measuring = child;
+    measured = pipeFds[0];
+    lengthGot = 0;
+    std::memset(lengthText, 0, sizeof lengthText);
+}
+
+bool DemoMeasuredLength(bool wait, uint64_t* ticks) {
+    *ticks = 0;
+    if (measuring < 0) return true;
     // A signal (Ctrl+C) while the dry run goes on interrupts the read; the length still comes.
-    while (got + 1 < sizeof text) {
-        n = read(pipeFds[0], text + got, sizeof text - 1 - got);
+    while (lengthGot + 1 < sizeof lengthText) {
+        pollfd ready{measured, POLLIN, 0};
+        const int n = poll(&ready, 1, wait ? -1 : 0);
+        if (n == 0) return false; // not yet
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+        if (n < 0) break;
+        const ssize_t got =
+            read(measured, lengthText + lengthGot, sizeof lengthText - 1 - lengthGot);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        lengthGot += static_cast<size_t>(got);
     }
-    close(pipeFds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
-    return std::strtoull(text, nullptr, 10);
+    *ticks = ReapMeasuring(false);
+    return true;
+}
+
+void DemoStopMeasuring() {
+    if (measuring >= 0) ReapMeasuring(true);
 }
 
 int DemoMain(const DemoProgram* program, int argc, char** argv) {
@@ -145,15 +183,14 @@ int DemoMain(const DemoProgram* program, int argc, char** argv) {
         return 1;
     }
 
-    // Off screen the show's length is known beforehand, for the progress line.
-    uint64_t ticks = 0;
+    // Off screen the show's length is known beforehand, for the progress line: a dry run
+    // measures it in a child process while the show starts.
     const uint32_t presentation = PlannedPresentation();
     if (presentation == PLAT_PRESENT_RECORD || presentation == PLAT_PRESENT_SHARE ||
         presentation == PLAT_PRESENT_BENCHMARK) {
         DemoCatchSignals(); // from the start, so that the measuring is stopped as well
-        ticks = DemoMeasureShow();
+        DemoMeasureShow();
     }
-    DemoProgressLength(ticks);
     if (!DemoStartUp(program->Setup)) return 1;
     program->Show();
     return 1; // the show ends the program through CleanUp

@@ -20,7 +20,7 @@ struct Progress {
     bool active = false;
     bool terminal = false;
     bool lineOpen = false; // an updating line is on the terminal
-    uint64_t lengthTicks = 0;
+    bool told = false;     // the first line is out (it waits for the show's length)
     uint64_t frames = 0; // the show's length in frames (0: not known)
     uint32_t rate = 50;
     double start = 0, lastUpdate = 0;
@@ -87,19 +87,15 @@ void CloseLine() {
     G.lineOpen = false;
 }
 
-} // namespace
-
-void DemoProgressLength(uint64_t ticks) { G.lengthTicks = ticks; }
-
-void DemoProgressBegin() {
-    G.presentation = PlatVideo_Presentation();
+// The first line, once the measuring run has told the show's length (or at once with `wait`).
+// Until then no other line is told. False while it waits.
+bool TellLength(bool wait) {
+    if (G.told) return true;
+    uint64_t ticks = 0;
+    if (!DemoMeasuredLength(wait, &ticks)) return false;
+    G.told = true;
+    G.frames = ticks * G.rate / 709379;
     const bool recording = G.presentation == PLAT_PRESENT_RECORD || G.presentation == PLAT_PRESENT_SHARE;
-    if (!recording && G.presentation != PLAT_PRESENT_BENCHMARK) return;
-    G.active = true;
-    G.terminal = isatty(2) != 0;
-    G.rate = PlatClock_FrameRate();
-    G.frames = G.lengthTicks * G.rate / 709379;
-    G.start = G.lastUpdate = Now();
     char length[64], a[32];
     if (G.frames)
         std::snprintf(length, sizeof length, "about %s (%llu frames at %u Hz)",
@@ -121,10 +117,29 @@ void DemoProgressBegin() {
         std::fprintf(stderr, "Benchmark: the show is %s, played as fast as it goes\n", length);
     }
     std::fflush(stderr);
+    return true;
+}
+
+} // namespace
+
+void DemoProgressBegin() {
+    G.presentation = PlatVideo_Presentation();
+    const bool recording = G.presentation == PLAT_PRESENT_RECORD || G.presentation == PLAT_PRESENT_SHARE;
+    if (!recording && G.presentation != PLAT_PRESENT_BENCHMARK) {
+        DemoStopMeasuring();
+        return;
+    }
+    G.active = true;
+    G.told = false;
+    G.terminal = isatty(2) != 0;
+    G.rate = PlatClock_FrameRate();
+    G.frames = 0;
+    G.start = G.lastUpdate = Now();
+    TellLength(false);
 }
 
 void DemoProgressPoll() {
-    if (!G.active) return;
+    if (!G.active || !TellLength(false)) return;
     const double now = Now();
     if (G.terminal) {
         if (now - G.lastUpdate < 0.25) return;
@@ -154,7 +169,11 @@ void DemoProgressFrame() {
 }
 
 void DemoProgressEnd() {
-    if (!G.active) return;
+    if (!G.active) {
+        DemoStopMeasuring();
+        return;
+    }
+    TellLength(true);
     Line(true);
     CloseLine();
     G.active = false;

@@ -109,6 +109,14 @@ void PollFrame() {
     }
 }
 
+void StartFrameNow() {
+    Clock& c = C();
+    if (c.is_virtual) return;
+    c.anchor_frame = ++c.frame;
+    c.anchor_ns = Now();
+    StartFrame(c.frame);
+}
+
 void SetFrameRate(uint32_t rate) {
     Clock& c = C();
     if (rate == 0 || rate == c.rate) return;

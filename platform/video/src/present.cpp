@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +76,22 @@ void CaptureFront(Presenter& p, uint64_t frame) {
     p.image.Pens = p.pens.data();
 }
 
+// With ZELT_TRACE_FIRST_FRAME set, the first frame presented with a screen in front is told on
+// standard error with the CLOCK_MONOTONIC time it was presented at, once: scripts/startup-time
+// measures the time from launch to the first frame by it.
+void TraceFirstFrame() {
+    static bool told = false;
+    if (told || !plat::FrontScreen()) return;
+    told = true;
+    const char* trace = std::getenv("ZELT_TRACE_FIRST_FRAME");
+    if (!trace || !trace[0]) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first frame presented at %lld ns\n",
+                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stderr);
+}
+
 void RequestQuit(Presenter& p) {
     if (p.quit) return;
     p.quit = true;
@@ -88,6 +105,12 @@ void RequestQuit(Presenter& p) {
 bool StartVideo(Presenter& p) {
     if (p.sdl_video) return true;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+#ifndef __EMSCRIPTEN__
+    // The shows read keys, never text, so the X input method needs no compose table; reading
+    // the locale's (thousands of sequences) took 8 of the 15 ms SDL's video start took here.
+    // A compose file the user names stays in force.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     std::fflush(stderr);
     const int saved = dup(2);
     const int null = open("/dev/null", O_WRONLY);
@@ -144,11 +167,13 @@ void Present(uint64_t frame) {
     Presenter& p = P();
     if (p.presentation == PLAT_PRESENT_BENCHMARK) {
         p.image.Frame = frame;
+        TraceFirstFrame();
         return;
     }
     CaptureFront(p, frame);
     if (p.listener) p.listener(p.listener_user, &p.image);
     if (OnScreen(p.presentation)) DrawImage(p.image, PointerHidden());
+    TraceFirstFrame();
 }
 
 void PumpEvents() {

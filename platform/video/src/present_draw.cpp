@@ -38,6 +38,12 @@ void Upload(SDL_Texture* tex, const PlatFrameImage& im) {
 
 int32_t CeilDiv(int32_t a, int32_t b) { return (a + b - 1) / b; }
 
+bool OneColour(const uint32_t* palette) {
+    for (int i = 1; i < 256; i++)
+        if (palette[i] != palette[0]) return false;
+    return true;
+}
+
 } // namespace
 
 namespace plat {
@@ -52,15 +58,25 @@ void DrawImage(const PlatFrameImage& im, bool hide_pointer) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     if (im.Width > 0 && im.Height > 0 && im.Pens) {
-        SDL_Texture* tex = Texture(r, pw.texture, pw.tex_w, pw.tex_h, im.Width, im.Height,
-                                   SDL_TEXTUREACCESS_STREAMING);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r, &ow, &oh);
+        const PlatRect place =
+            PlatPresent_PlaceImage(im.Width, im.Height, im.AspectW, im.AspectH, ow, oh, Scaling());
+        const SDL_Rect dst{place.x, place.y, place.w, place.h};
+        SDL_Texture* tex = nullptr;
+        if (OneColour(im.Palette)) {
+            // Every pen shows the same colour (a screen that has just opened, the black between
+            // fades): the picture is a rectangle of it, the pixels the scaled image would give,
+            // without the work of its textures (on the software renderer half of a first frame).
+            const uint32_t c = im.Palette[0];
+            SDL_SetRenderDrawColor(r, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255);
+            SDL_RenderFillRect(r, &dst);
+        } else {
+            tex = Texture(r, pw.texture, pw.tex_w, pw.tex_h, im.Width, im.Height,
+                          SDL_TEXTUREACCESS_STREAMING);
+        }
         if (tex) {
             Upload(tex, im);
-            int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(r, &ow, &oh);
-            const PlatRect place =
-                PlatPresent_PlaceImage(im.Width, im.Height, im.AspectW, im.AspectH, ow, oh, Scaling());
-            const SDL_Rect dst{place.x, place.y, place.w, place.h};
             // Whole multiples are drawn by nearest neighbour alone. Other sizes are drawn to the
             // next whole multiple that way and filtered down from there, so pixels stay sharp
             // without the uneven widths of plain nearest scaling.

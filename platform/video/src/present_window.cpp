@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "video_private.h"
 
@@ -25,6 +27,23 @@ SDL_Rect UsableArea(SDL_Window* window) {
     return r;
 }
 
+// Whether SDL's own software renderer draws the window: on a desktop where no render node of
+// the kernel's DRM is there and SDL_RENDER_DRIVER chooses no renderer. SDL's OpenGL renderer
+// would then run on a GL rasteriser in software, which here took 90 ms to start, 40 ms for its
+// first frame and 20 ms a frame in a 1280x960 window, against under 1 ms, 12 ms and 6 ms for
+// the software renderer. A web page keeps SDL's choice (its canvas has WebGL).
+bool UseSoftwareRenderer() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER); asked && asked[0]) return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return true;
+#endif
+}
+
 } // namespace
 
 namespace plat {
@@ -41,7 +60,12 @@ bool OpenWindowFor(const PlatModeInfo* mode, bool fullscreen) {
     pw.window = SDL_CreateWindow(Title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!pw.window) return false;
-    pw.renderer = SDL_CreateRenderer(pw.window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (UseSoftwareRenderer()) {
+        // The window's own framebuffer, not a texture of a GL renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        pw.renderer = SDL_CreateRenderer(pw.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!pw.renderer) pw.renderer = SDL_CreateRenderer(pw.window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (!pw.renderer) pw.renderer = SDL_CreateRenderer(pw.window, -1, 0);
     if (!pw.renderer) pw.renderer = SDL_CreateRenderer(pw.window, -1, SDL_RENDERER_SOFTWARE);
     if (!pw.renderer) {

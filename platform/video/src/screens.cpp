@@ -180,6 +180,8 @@ PlatScreen* OpenScreenTagList(const PlatTagItem* tags) {
     s->Below = front_screen;
     front_screen = s;
     plat::SetFrameRate(mode->Rate);
+    // The window that the first screen opens shows that screen at once, not a frame later.
+    if (!s->Below) plat::StartFrameNow();
     return s;
 }
 

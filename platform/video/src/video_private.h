@@ -25,6 +25,9 @@ void StartFrame(uint64_t frame);
 void WaitFrame();
 // Real-time clock: starts a frame if one is due; never sleeps.
 void PollFrame();
+// Real-time clock: starts a frame now, and the schedule goes on from it (the virtual clock
+// passes frames only by waits).
+void StartFrameNow();
 // Sets the rate from the front screen's mode (when it differs, the schedule restarts from now).
 void SetFrameRate(uint32_t rate);
 // Virtual E-clock: one frame passes.

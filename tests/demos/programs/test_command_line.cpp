@@ -233,6 +233,45 @@ TEST(CommandLine, ModeWithoutPreferencesAndSignalsOffScreen) {
     EXPECT_NE(run.out.find("---- Average Frame Rate: "), std::string::npos) << run.out;
 }
 
+// ZELT_TRACE_FIRST_FRAME tells the first frame once, with the CLOCK_MONOTONIC time it was
+// presented at (scripts/startup-time measures the start-up by it). A benchmark stopped right
+// after it still opens its progress with the length the measuring run tells meanwhile.
+TEST(CommandLine, FirstFrameIsToldWhenAsked) {
+    const std::string dir = WindowShow("karvelle", "first-frame");
+    if (dir.empty()) GTEST_SKIP() << "no generated data";
+    RunSpec spec;
+    spec.args = {"--benchmark", "--no-music"};
+    spec.env = {{"ZELT_TRACE_FIRST_FRAME", "1"}};
+    spec.termOn = "first frame presented at";
+    spec.termAfter = 0.01;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    const ShowRun run = RunProgram(KARVELLE_PATH, dir, spec);
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+    const std::vector<std::string> lines = Lines(run.err);
+    const std::regex told("first frame presented at ([0-9]+) ns");
+    std::smatch m;
+    size_t count = 0;
+    uint64_t at = 0;
+    for (const std::string& line : lines)
+        if (std::regex_match(line, m, told)) {
+            count++;
+            at = std::stoull(m[1]);
+        }
+    EXPECT_EQ(count, 1u) << run.err;
+    const auto ns = [](const timespec& t) { return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec); };
+    EXPECT_GT(at, ns(before));
+    EXPECT_LT(at, ns(after));
+    const auto opening = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("Benchmark: the show is about ", 0) == 0;
+    });
+    EXPECT_NE(opening, lines.end()) << run.err;
+    EXPECT_NE(lines.back().find("frames per second on average"), std::string::npos) << run.err;
+}
+
 // The folder search: the current folder when it holds Data/, else the program's own folder.
 TEST(CommandLine, DataIsFoundInTheProgramsOwnFolder) {
     const std::string dir = WindowShow("karvelle", "own-folder");

@@ -293,18 +293,27 @@ TEST(PresentPlace, WindowSizeNeverLargerThanTheDesktop) {
         }
 }
 
-// The window presentation on SDL's dummy video driver: a window opens with the first screen,
-// the keys of the desktop are honoured, and it closes with the last screen.
+// The window presentation on SDL's dummy video driver: a window opens with the first screen
+// and shows it at once (its initial colours, before any wait), the keys of the desktop are
+// honoured, and it closes with the last screen.
 TEST(PresentWindow, KeysAndWindowLifetime) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const uint32_t mode = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_NTSC, 0);
     ASSERT_TRUE(PlatVideo_Init(mode));
     EXPECT_FALSE(PlatClock_IsVirtual());
     EXPECT_EQ(PlatClock_FrameRate(), 60u);
-    PlatScreen* s = Open(mode, nullptr);
+    auto grey = Table([](int i) { return uint32_t(i) * 0x010101u; });
+    PlatScreen* s = Open(mode, grey.data());
     ASSERT_NE(s, nullptr) << SDL_GetError();
     EXPECT_TRUE(PlatPresent_HasWindow());
+    const PlatFrameImage* first = PlatPresent_LastImage();
+    EXPECT_EQ(first->Width, 320);
+    EXPECT_EQ(first->Height, 200);
+    EXPECT_EQ(first->Palette[200], 0xC8C8C8u);
+    const uint64_t opened = first->Frame;
+    EXPECT_EQ(opened, PlatClock_FrameCount());
     WaitTOF();
+    EXPECT_EQ(PlatPresent_LastImage()->Frame, opened + 1);
     EXPECT_EQ(PlatPresent_LastImage()->Width, 320);
 
     SDL_Event e{};

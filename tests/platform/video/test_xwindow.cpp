@@ -259,6 +259,33 @@ TEST_F(XWindow, ResizedWindowKeepsThePictureFillingIt) {
     PlatPresent_SetScaling(PLAT_SCALE_DEFAULT);
 }
 
+// A picture whose every pen shows one colour (the presenter draws it as a filled rectangle)
+// lies where any other picture lies, in that colour throughout, with black bars around.
+TEST_F(XWindow, OneColourPictureFillsThePlaceOfThePicture) {
+    Open(PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0)); // 4:3
+    // Fit to a shape other than the picture's: bars, and a size that is no whole multiple.
+    const int w = x_.Width() * 3 / 4, h = x_.Height() * 5 / 6;
+    XResizeWindow(x_.d, win_, unsigned(w), unsigned(h));
+    Rect got;
+    ASSERT_TRUE(Until([&] { got = x_.Geometry(win_); return got.w == w && got.h == h; })) << got;
+    const Rect textured = Seen(got);
+
+    std::vector<uint32_t> green(1 + 3 * 256 + 1, 0);
+    green[0] = 256u << 16;
+    for (int i = 0; i < 256; i++) green[size_t(2 + 3 * i)] = 0xFF000000u;
+    LoadRGB32(&screen_->ViewPort, green.data());
+    ASSERT_TRUE(Until([] { return true; }));
+    const std::vector<uint32_t> px = x_.Screenshot();
+    const Rect flat = Picture(px, x_.Width(), got);
+    EXPECT_EQ(flat, textured);
+    ExpectNear(flat, Centred(4, 3, got), 1);
+    size_t off = 0;
+    for (int y = flat.y; y < flat.y + flat.h; y++)
+        for (int x = flat.x; x < flat.x + flat.w; x++)
+            off += px[size_t(y) * size_t(x_.Width()) + size_t(x)] != 0x00FF00u;
+    EXPECT_EQ(off, 0u);
+}
+
 TEST_F(XWindow, AltEnterBothWaysWithoutAWindowManager) {
     Open(PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_PAL, 0));
     const Rect window = x_.Geometry(win_);
