@@ -44,7 +44,7 @@ int32_t g_workers = 0; // 0 until first asked
 // one frame follow each other closely), longer after an alarm (the frame's geometry pass and
 // sort come first). Polling costs a processor for that long, so the alarm's wait is bounded.
 constexpr auto kPollAfterJob = std::chrono::microseconds(100);
-constexpr auto kPollAfterAlarm = std::chrono::microseconds(1500);
+constexpr auto kPollAfterAlarm = std::chrono::microseconds(1000);
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -64,10 +64,6 @@ uint64_t Poll(const Pool& p, int32_t k, uint64_t seen, uint32_t& alarm,
             Pause();
             now = p.generation.load(std::memory_order_acquire);
         }
-        if (now != seen) break;
-        // Where processors are shared, whatever else waits to run gets this one meanwhile.
-        std::this_thread::yield();
-        now = p.generation.load(std::memory_order_acquire);
         if (now != seen) break;
         const uint32_t raised = p.alarm.load(std::memory_order_relaxed);
         if (raised != alarm && k < p.alarmWorkers.load(std::memory_order_relaxed)) {
