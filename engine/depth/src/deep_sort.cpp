@@ -20,7 +20,12 @@
 
 #include <cstring>
 
+// SSE2 where the target has it (x86-64 always); elsewhere (the web build) the plain loops below
+// each vector loop do all the work.
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#define ZELT_DEEP_SORT_SSE2 1
+#endif
 
 namespace {
 
@@ -95,6 +100,7 @@ inline void Insert(uint32_t* a, int32_t i, int32_t gap) {
 // four classes, so inserting one of them touches neither the others nor their predecessors.
 void InsertionPass4(uint32_t* a, int32_t n, int32_t gap) {
     int32_t i = gap;
+#if ZELT_DEEP_SORT_SSE2
     for (; i + 4 <= n; i += 4) {
         const __m128i x =
             _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), 16);
@@ -105,6 +111,7 @@ void InsertionPass4(uint32_t* a, int32_t n, int32_t gap) {
         for (int32_t k = 0; k < 4; ++k)
             if (!(stay >> k & 1)) Insert(a, i + k, gap);
     }
+#endif
     for (; i < n; ++i)
         if (a[i - gap] >= (a[i] & 0xFFFF0000u)) Insert(a, i, gap);
 }
@@ -164,8 +171,9 @@ void CopyAndCount(const ZELT_DeepEntry* d, int32_t n, ZELT_DeepEntry* copy, uint
                   int32_t* loOut, int32_t* hiOut) {
     // Four entries at a time: their first 32-bit words (kind, key) gathered into one vector,
     // whose high halves carry the keys into the running least and greatest.
-    __m128i least = _mm_set1_epi16(0x7FFF), greatest = _mm_set1_epi16(-32768);
     int32_t i = 0;
+#if ZELT_DEEP_SORT_SSE2
+    __m128i least = _mm_set1_epi16(0x7FFF), greatest = _mm_set1_epi16(-32768);
     for (; i + 4 <= n; i += 4) {
         const __m128i* from = reinterpret_cast<const __m128i*>(d + i);
         __m128i* to = reinterpret_cast<__m128i*>(copy + i);
@@ -191,6 +199,9 @@ void CopyAndCount(const ZELT_DeepEntry* d, int32_t n, ZELT_DeepEntry* copy, uint
     greatest = _mm_max_epi16(greatest, _mm_srli_si128(greatest, 4));
     int32_t lo = static_cast<int16_t>(_mm_extract_epi16(least, 1));
     int32_t hi = static_cast<int16_t>(_mm_extract_epi16(greatest, 1));
+#else
+    int32_t lo = 0x7FFF, hi = -32768;
+#endif
     for (; i < n; ++i) {
         copy[i] = d[i];
         const int32_t k = d[i].Key;
@@ -226,6 +237,7 @@ uint32_t MakeWords(const ZELT_DeepEntry* d, int32_t n, const Scratch& s, W* a, u
             keys[v] = ranks++;
         }
         int32_t i = 0;
+#if ZELT_DEEP_SORT_SSE2
         if constexpr (sizeof(W) == sizeof(uint32_t)) {
             __m128i index = _mm_setr_epi32(0, 1, 2, 3);
             for (; i + 4 <= n; i += 4) {
@@ -238,6 +250,7 @@ uint32_t MakeWords(const ZELT_DeepEntry* d, int32_t n, const Scratch& s, W* a, u
                 index = _mm_add_epi32(index, _mm_set1_epi32(4));
             }
         }
+#endif
         for (; i < n; ++i)
             a[i] = static_cast<W>(static_cast<W>(keys[copy[i].Key]) << kIndexBits<W> |
                                   static_cast<W>(i));
