@@ -191,7 +191,7 @@ struct ZELT_Scene {
     int32_t FlareCapacity;
     ZELT_DeepEntry* FlareBuffer; // owned, FlareCapacity + 2 entries
     uint32_t SceneFlags;
-    int64_t* DeepOrder; // the sort's scratch, DeepCapacity + 2 words in DeepBuffer's block, or null
+    int64_t* DeepOrder; // the sort's scratch in DeepBuffer's block, after the entries, or null
     void* BandScratch;  // owned: the banded renderer's flare lists, released with the deep buffer
 };
 
