@@ -36,7 +36,7 @@ void PlatCapture_FrameSize(const PlatCaptureSpec* spec, int32_t* width, int32_t*
 // Starts the file for `path`. It is written as "<name>.partial<.ext>" beside it and renamed to
 // `path` (replacing a file of that name) only by a PlatCapture_Close that finishes it, so a
 // file under the final name is always complete, and the partial one plays up to where it
-// stopped. Null after printing one line when the spec is unusable or the file or an encoder
+// stopped. Null after printing one line when the capture settings are unusable or the file or an encoder
 // cannot be made. Finish with PlatCapture_Close.
 [[nodiscard]] PlatCapture* PlatCapture_Open(const char* path, const PlatCaptureSpec* spec);
 
