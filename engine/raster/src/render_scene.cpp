@@ -316,14 +316,9 @@ void LeaveBand() {
 // The entries of the deep buffer that reach the band, in order, drawn as DrawEntries draws them.
 void DrawBandEntries(const Banded& b, FlareSink& sink) {
     const int32_t top = ZELT_BandTop, bottom = ZELT_BandBottom;
-    int32_t i = 0;
-    while (i < b.faces) {
-        // Runs of entries outside the band pass without touching the entries themselves.
-        while (i < b.faces && !(b.reach[i].bottom >= top && b.reach[i].top < bottom)) ++i;
-        int32_t end = i;
-        while (end < b.faces && b.reach[end].bottom >= top && b.reach[end].top < bottom) ++end;
-        for (; i < end; ++i) DrawEntry(b.scene->DeepBuffer[i], i, sink);
-    }
+    for (int32_t i = 0; i < b.faces; ++i)
+        if (b.reach[i].bottom >= top && b.reach[i].top < bottom)
+            DrawEntry(b.scene->DeepBuffer[i], i, sink);
 }
 
 void BandFaces(void* data, int32_t, int32_t) {
@@ -396,10 +391,10 @@ constexpr int32_t kBandsPerWorker = 4;
 constexpr size_t kListBytes = size_t{8} << 20;
 
 int32_t BandCount(int32_t workers, int32_t capacity, int32_t height) {
-    int32_t bands = std::min(workers * kBandsPerWorker, height / 8); // workers <= ZELT_MAX_WORKERS
+    const int32_t bands = std::min(workers * kBandsPerWorker, height / 8); // workers <= ZELT_MAX_WORKERS
     const size_t perList = static_cast<size_t>(capacity > 0 ? capacity : 1) * sizeof(Found);
-    while (bands > workers && static_cast<size_t>(bands) * perList > kListBytes) --bands;
-    return std::max(bands, workers);
+    const auto fit = static_cast<int32_t>(std::min<size_t>(kListBytes / perList, INT32_MAX));
+    return std::max(std::min(bands, fit), workers);
 }
 
 void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int32_t capacity,
