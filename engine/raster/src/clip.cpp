@@ -254,7 +254,11 @@ bool ReachesBand(const ZELT_Face* face, bool piece) {
 void Dispatch(ZELT_Face* face, uint32_t rt, bool piece) {
     // A piece is never clipped again: the clipper's scratch holds the polygon being drawn.
     if ((face->FaceFlags & ZELT_FF_CLIP) && !piece) {
+        // Drawn front to back, the pieces set pending cover bits, settled once all are drawn.
+        ZELT_CoverState& cover = ZELT_Cover;
+        if (cover.done) cover.mark = cover.pending;
         RenderClipFace(face);
+        if (cover.done) SettleCover();
     } else if (ZELT_RenderTypeMask == 0) {
         RenderWireFace(face);
     } else if (Filler fill = kFillers[rt & ZELT_RF_TYPEMASK]) {

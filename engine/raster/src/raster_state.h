@@ -58,6 +58,32 @@ extern thread_local int32_t ZELT_BandTop, ZELT_BandBottom;
 inline bool InBand() { return ZELT_BandTop > 0 || ZELT_BandBottom != INT32_MAX; }
 
 // ---------------------------------------------------------------------------------------------
+// Front to back. Opaque faces (texture, environment, both, bump: their pens do not depend on
+// the frame under them) at the front of the depth order are drawn nearest first, each writing
+// only the pixels no nearer face has drawn: every pixel then gets the pen of the nearest face
+// over it, as when every face is drawn back to front, with one filler pass per pixel instead of
+// one per face over it. A bit per frame pixel says a nearer face drew it (`done`). The pieces of
+// a clipped face set their bits in a second plane (`pending`) instead, as neighbouring pieces
+// share the pixels of their common edge and the later piece must win as it does back to front;
+// once the face is drawn its pending bits move to done (SettleCover).
+//
+// Each plane has `stride` bytes a row (a multiple of 8, with at least 8 bytes past the row's
+// last bit), so that a thread's rows share no word with another's and eight bytes can be read
+// from any of a row's bits.
+
+struct ZELT_CoverState {
+    uint8_t* done;    // null: off
+    uint8_t* pending;
+    uint8_t* mark;    // the plane the face being drawn sets: done, or pending
+    int32_t stride;
+    int32_t top, bottom, left, right; // rows and columns written in the pending plane
+};
+extern thread_local ZELT_CoverState ZELT_Cover;
+
+// Moves the pending bits a clipped face set to the done plane, and clears them.
+void SettleCover();
+
+// ---------------------------------------------------------------------------------------------
 // Clipping.
 
 constexpr int ZELT_CLIP_VERTICES = 9; // a triangle cut by six planes has at most 9 corners

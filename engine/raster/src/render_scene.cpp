@@ -1,5 +1,7 @@
 // The frame: faces back to front from the deep buffer, then the flares of lights and the
-// sparkles of shiny vertices, with the sprite blitter that draws them.
+// sparkles of shiny vertices, with the sprite blitter that draws them. The opaque faces in front
+// of the last entry that must keep its place are drawn nearest first under a cover of bits
+// (raster_state.h), faces whose box is already covered not at all.
 //
 // Whether a flare is hidden is found without a depth buffer: when its owner is drawn, a marker
 // pen (0xFF) is written at its position; once every face is drawn, a marker that is still there
@@ -13,11 +15,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
 
 constexpr uint8_t kMarker = 0xFF;
+
+int32_t gFrontToBack = 1; // ZELT_SetFrontToBack
 
 // The frame pixel at (x, y), or null outside the frame. Flare positions come from the vertex and
 // light passes, which mark everything off screen, but stale or hand-made positions must not
@@ -231,10 +236,116 @@ void DrawEntry(const ZELT_DeepEntry& e, int32_t i, FlareSink& sink) {
     }
 }
 
+// True when entry e must be drawn in its place in the depth order: a light (its marker), a face
+// of a sparkling object (the markers of its corners) or a face whose pens depend on the frame
+// under it (transparent ones, and every face in the wire mode, whose outline and fill pens
+// share a pixel where a span is one pixel wide). Entries that draw nothing do not count.
+bool NeedsItsPlace(const ZELT_DeepEntry& e) {
+    if (e.Kind == ZELT_DE_FLARE) return e.Item != nullptr;
+    if (e.Kind != ZELT_DE_FACE || !e.Item) return false;
+    const auto* face = static_cast<const ZELT_Face*>(e.Item);
+    const ZELT_Entity* owner = face->Owner;
+    if (!owner || !face->Corner[0] || !face->Corner[1] || !face->Corner[2]) return false;
+    if ((owner->RenderFlags & ZELT_RF_SPARKLES) || ZELT_RenderTypeMask == 0) return true;
+    switch (owner->RenderFlags & ZELT_RF_TYPEMASK) {
+    case ZELT_RF_TEXTURE:
+    case ZELT_RF_ENVIRONMENT:
+    case ZELT_RF_TEXTURE | ZELT_RF_ENVIRONMENT:
+    case ZELT_RF_TEXTURE | ZELT_RF_ENVIRONMENT | ZELT_RF_BUMP: return false;
+    default: return true;
+    }
+}
+
+// Where the entries drawn front to back begin: after the last that needs its place.
+int32_t FrontStart(const ZELT_DeepEntry* entries, int32_t count) {
+    int32_t i = count;
+    while (i > 0 && !NeedsItsPlace(entries[i - 1])) --i;
+    return i;
+}
+
+// The cover planes of this frame (raster_state.h).
+struct FrameCover {
+    uint8_t* done; // null: every entry back to front
+    uint8_t* pending;
+    int32_t stride;
+};
+
+// Bytes a row of a cover plane for a frame `width` pixels wide.
+int32_t CoverStride(int32_t width) {
+    return (width + 63) / 64 * 8 + 8;
+}
+
+// Clears the done bits of this thread's rows and starts drawing front to back.
+void BeginCover(const FrameCover& f) {
+    const int32_t top = std::max(0, ZELT_BandTop);
+    const int32_t bottom = std::min(ZELT_ChunkyHeight, ZELT_BandBottom);
+    if (bottom > top)
+        std::memset(f.done + intptr_t{top} * f.stride, 0,
+                    static_cast<size_t>(bottom - top) * static_cast<size_t>(f.stride));
+    ZELT_Cover = {f.done, f.pending, f.done, f.stride, INT32_MAX, -1, INT32_MAX, -1};
+}
+void EndCover() {
+    ZELT_Cover = {};
+}
+
+// True when, drawing front to back, nearer faces have drawn every pixel face f can reach in
+// this thread's rows: its corners' box, with two columns and a row to spare either side (the
+// edges a filler walks stray from the corners' columns by less than one), within the frame.
+// Faces crossing a depth plane (no screen position to go by) and faces so wide that their edge
+// steps wrap are always drawn.
+bool Covered(const ZELT_Face* f) {
+    const ZELT_Vertex *a = f->Corner[0], *b = f->Corner[1], *c = f->Corner[2];
+    if (!a || !b || !c) return true; // ZELT_RenderFace draws nothing
+    if ((f->FaceFlags & ZELT_FF_CLIP) &&
+        ((a->Outcode | b->Outcode | c->Outcode) & (ZELT_OC_NEAR | ZELT_OC_FAR)))
+        return false;
+    constexpr int32_t kSane = 16383;
+    for (const ZELT_Vertex* v : {a, b, c})
+        if (v->ScreenX < -kSane || v->ScreenX > kSane || v->ScreenY < -kSane || v->ScreenY > kSane)
+            return false;
+    const ZELT_CoverState& cover = ZELT_Cover;
+    const int32_t x0 = std::max(std::min({a->ScreenX, b->ScreenX, c->ScreenX}) - 2, 0);
+    const int32_t x1 = std::min(std::max({a->ScreenX, b->ScreenX, c->ScreenX}) + 2,
+                                ZELT_ChunkyWidth - 1);
+    const int32_t y0 = std::max({std::min({a->ScreenY, b->ScreenY, c->ScreenY}) - 1, 0,
+                                 ZELT_BandTop});
+    const int32_t y1 = std::min({std::max({a->ScreenY, b->ScreenY, c->ScreenY}) + 1,
+                                 ZELT_ChunkyHeight - 1, ZELT_BandBottom - 1});
+    if (x0 > x1 || y0 > y1) return true; // nothing of it lies in these rows
+    const int32_t k0 = x0 >> 6, k1 = x1 >> 6;
+    const uint64_t head = ~uint64_t{0} << (x0 & 63), tail = ~uint64_t{0} >> (63 - (x1 & 63));
+    for (int32_t y = y0; y <= y1; ++y) {
+        const auto* words = reinterpret_cast<const uint64_t*>(cover.done + intptr_t{y} * cover.stride);
+        if (k0 == k1) {
+            if ((words[k0] & head & tail) != (head & tail)) return false;
+            continue;
+        }
+        if ((words[k0] & head) != head || (words[k1] & tail) != tail) return false;
+        for (int32_t k = k0 + 1; k < k1; ++k)
+            if (words[k] != ~uint64_t{0}) return false;
+    }
+    return true;
+}
+
 // The first pass: faces and lights of the deep buffer in order, markers written as their owners
-// are drawn.
-void DrawEntries(ZELT_Scene* scene, int32_t count, FlareSink& sink) {
-    for (int32_t i = 0; i < count; ++i) DrawEntry(scene->DeepBuffer[i], i, sink);
+// are drawn; with a cover, the entries from `front` on nearest first. `reaches(i)` says whether
+// entry i can draw in this thread's rows.
+template <class Reaches>
+void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
+                 const FrameCover& cover, FlareSink& sink, Reaches reaches) {
+    if (!cover.done) front = count;
+    for (int32_t i = 0; i < front; ++i)
+        if (reaches(i)) DrawEntry(entries[i], i, sink);
+    if (front >= count) return;
+    BeginCover(cover);
+    for (int32_t i = count - 1; i >= front; --i) {
+        const ZELT_DeepEntry& e = entries[i];
+        // Entries from front on are faces (or draw nothing, NeedsItsPlace).
+        if (reaches(i) && e.Kind == ZELT_DE_FACE && e.Item &&
+            !Covered(static_cast<const ZELT_Face*>(e.Item)))
+            DrawEntry(e, i, sink);
+    }
+    EndCover();
 }
 
 // The third pass: the flares nothing covered, in list order.
@@ -269,7 +380,9 @@ constexpr Reach kEveryBand{-1, 32767};
 struct Banded {
     ZELT_Scene* scene;
     int32_t faces, capacity, height, bands;
-    Found* found;   // bands lists of capacity entries each
+    int32_t front;    // FrontStart of the deep buffer
+    FrameCover cover; // null planes: back to front
+    Found* found;     // bands lists of capacity entries each
     int32_t* count; // entries in each band's list
     Reach* reach;   // per deep-buffer entry
     std::atomic<int32_t> next{0}; // the next band to take
@@ -313,12 +426,13 @@ void LeaveBand() {
     ZELT_BandBottom = INT32_MAX;
 }
 
-// The entries of the deep buffer that reach the band, in order, drawn as DrawEntries draws them.
+// The entries of the deep buffer that reach the band, drawn as in a single-threaded frame.
 void DrawBandEntries(const Banded& b, FlareSink& sink) {
     const int32_t top = ZELT_BandTop, bottom = ZELT_BandBottom;
-    for (int32_t i = 0; i < b.faces; ++i)
-        if (b.reach[i].bottom >= top && b.reach[i].top < bottom)
-            DrawEntry(b.scene->DeepBuffer[i], i, sink);
+    const Reach* reach = b.reach;
+    DrawEntries(b.scene->DeepBuffer, b.faces, b.front, b.cover, sink, [reach, top, bottom](int32_t i) {
+        return reach[i].bottom >= top && reach[i].top < bottom;
+    });
 }
 
 void BandFaces(void* data, int32_t, int32_t) {
@@ -348,32 +462,49 @@ void BandFlares(void* data, int32_t, int32_t) {
     }
 }
 
-// What banded frames keep with the scene from frame to frame (ZELT_FreeDeepBuffer releases it):
-// a header, then the bands' flare lists, their counts and the entries' rows. Null when it cannot
-// be had (the frame is then drawn by one thread).
+// What the frame keeps with the scene from frame to frame (ZELT_FreeDeepBuffer releases it): a
+// header, then the bands' flare lists, their counts, the entries' rows and the two cover planes.
+// Null when it cannot be had (the frame is then drawn by one thread, back to front).
 struct ScratchHead {
-    int32_t bands, capacity, faces, pad; // the lists start 16 bytes in
+    int32_t bands, capacity, faces, pad;
+    int64_t planeBytes; // of each cover plane
+    int64_t pad2;       // the lists start 32 bytes in
 };
 
 struct Scratch {
     Found* found;
     int32_t* count;
     Reach* reach;
+    FrameCover cover;
 };
 
-bool BandScratch(ZELT_Scene* scene, int32_t bands, int32_t capacity, int32_t faces,
-                 Scratch& out) {
+bool FrameScratch(ZELT_Scene* scene, int32_t bands, int32_t capacity, int32_t faces,
+                  int32_t stride, int32_t rows, Scratch& out) {
     auto* head = static_cast<ScratchHead*>(scene->BandScratch);
-    const size_t lists = static_cast<size_t>(bands) * static_cast<size_t>(capacity > 0 ? capacity : 1);
-    if (!head || head->bands < bands || head->capacity != capacity || head->faces < faces) {
+    const int64_t planeBytes = int64_t{stride} * rows;
+    if (!head || head->bands < bands || head->capacity != capacity || head->faces < faces ||
+        head->planeBytes < planeBytes) {
+        int64_t bytes = planeBytes;
+        if (head) {
+            // Keep the larger sizes of both, so that alternating frames do not reallocate.
+            bands = std::max(bands, head->bands);
+            faces = std::max(faces, head->faces);
+            bytes = std::max(bytes, head->planeBytes);
+        }
         ZELT_FreeVec(scene->BandScratch);
-        const size_t size = sizeof(ScratchHead) + lists * sizeof(Found) +
-                            static_cast<size_t>(bands) * sizeof(int32_t) +
-                            static_cast<size_t>(faces > 0 ? faces : 1) * sizeof(Reach);
-        head = static_cast<ScratchHead*>(ZELT_AllocVec(size, 0));
+        const size_t madeLists =
+            static_cast<size_t>(bands) * static_cast<size_t>(capacity > 0 ? capacity : 1);
+        size_t size = sizeof(ScratchHead) + madeLists * sizeof(Found) +
+                      static_cast<size_t>(bands) * sizeof(int32_t) +
+                      static_cast<size_t>(faces > 0 ? faces : 1) * sizeof(Reach);
+        size = (size + 15) & ~size_t{15};
+        head = static_cast<ScratchHead*>(ZELT_AllocVec(size + 2 * static_cast<size_t>(bytes), 0));
         scene->BandScratch = head;
         if (!head) return false;
-        *head = {bands, capacity, faces, 0};
+        *head = {bands, capacity, faces, 0, bytes, 0};
+        // The pending plane is kept clear from frame to frame; the done plane is cleared by
+        // every frame drawn front to back.
+        std::memset(reinterpret_cast<uint8_t*>(head) + size, 0, 2 * static_cast<size_t>(bytes));
     }
     // Laid out for the bands and faces the block was made for.
     const size_t madeLists =
@@ -381,6 +512,13 @@ bool BandScratch(ZELT_Scene* scene, int32_t bands, int32_t capacity, int32_t fac
     out.found = reinterpret_cast<Found*>(head + 1);
     out.count = reinterpret_cast<int32_t*>(out.found + madeLists);
     out.reach = reinterpret_cast<Reach*>(out.count + head->bands);
+    auto at = reinterpret_cast<uintptr_t>(out.reach + (head->faces > 0 ? head->faces : 1));
+    at = (at + 15) & ~uintptr_t{15};
+    auto* planes = reinterpret_cast<uint8_t*>(at);
+    if (planeBytes > 0)
+        out.cover = {planes, planes + head->planeBytes, stride};
+    else
+        out.cover = {};
     return true;
 }
 
@@ -397,11 +535,13 @@ int32_t BandCount(int32_t workers, int32_t capacity, int32_t height) {
     return std::max(std::min(bands, fit), workers);
 }
 
-void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int32_t capacity,
-                  int32_t workers, int32_t bands) {
+void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int32_t front,
+                  int32_t capacity, int32_t workers, int32_t bands) {
     Banded b{};
     b.scene = scene;
     b.faces = faces;
+    b.front = front;
+    b.cover = scratch.cover;
     b.capacity = capacity;
     b.height = ZELT_ChunkyHeight;
     b.bands = bands;
@@ -434,6 +574,10 @@ void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int3
 
 } // namespace
 
+void ZELT_SetFrontToBack(int32_t on) {
+    gFrontToBack = on != 0;
+}
+
 void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode) {
     (void)camera;
     (void)view;
@@ -453,14 +597,22 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
     const bool banded = n > 1 && ZELT_Chunky && !InBand() && scene->DeepOrder &&
                         ZELT_ChunkyHeight <= 32767;
     const int32_t bands = banded ? BandCount(n, capacity, ZELT_ChunkyHeight) : 1;
+    // Front to back needs the cover bytes, kept with buffers that ZELT_AllocDeepBuffer made.
+    const int32_t front = FrontStart(scene->DeepBuffer, faces);
+    const bool covered = gFrontToBack && ZELT_Chunky && !InBand() && scene->DeepOrder && front < faces - 1 &&
+                         ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
+    const int32_t stride = covered ? CoverStride(ZELT_ChunkyWidth) : 0;
     Scratch scratch{};
-    if (banded && BandScratch(scene, bands, capacity, faces, scratch)) {
-        RenderBanded(scene, scratch, faces, capacity, n, bands);
+    const bool scratched =
+        (banded || covered) && FrameScratch(scene, banded ? bands : 0, capacity, faces, stride,
+                                            covered ? ZELT_ChunkyHeight : 0, scratch);
+    if (banded && scratched) {
+        RenderBanded(scene, scratch, faces, front, capacity, n, bands);
         return;
     }
 
     FlareSink sink{flares, nullptr, capacity, 0, 0};
-    DrawEntries(scene, faces, sink);
+    DrawEntries(scene->DeepBuffer, faces, front, scratch.cover, sink, [](int32_t) { return true; });
     for (int32_t i = sink.n - 1; i >= 0; --i) Uncover(flares[i]);
     DrawFlares(flares, sink.n);
 }

@@ -201,25 +201,144 @@ inline void Run(uint8_t* line, int32_t x, int32_t n, SpanLanes c, const Steps& s
     }
 }
 
-// One span of the row at `line`.
+// Cover bits: bit x of a row, read as the low bits of a little-endian word from byte x / 8.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cover words are read little-endian");
+inline uint32_t CoverBits(const uint8_t* row, int32_t x) {
+    uint64_t v;
+    std::memcpy(&v, row + (x >> 3), sizeof v);
+    return static_cast<uint32_t>(v >> (x & 7)) & 0xFFu;
+}
+
+// Sets bits first .. last of a row.
+inline void SetCoverBits(uint8_t* row, int32_t first, int32_t last) {
+    auto* words = reinterpret_cast<uint64_t*>(row);
+    const int32_t a = first >> 6, b = last >> 6;
+    const uint64_t head = ~uint64_t{0} << (first & 63);
+    const uint64_t tail = ~uint64_t{0} >> (63 - (last & 63));
+    if (a == b) {
+        words[a] |= head & tail;
+        return;
+    }
+    words[a] |= head;
+    for (int32_t k = a + 1; k < b; ++k) words[k] = ~uint64_t{0};
+    words[b] |= tail;
+}
+
+// Run for a face drawn front to back: only pixels whose done bit is clear are written. Groups
+// that nearer faces have drawn whole are passed over with their channels stepped; groups
+// nothing has drawn are written as Run writes them. The bits of the pixels written are set by
+// the caller once the span is drawn, so the span reads no word it has written.
+template <int dir, class Pixel>
+[[gnu::always_inline]] inline void RunCovered(uint8_t* line, const uint8_t* done, int32_t x,
+                                              int32_t n, SpanLanes c, const Steps& st,
+                                              Pixel& pixel) {
+    uint8_t* p = line + x;
+    for (; n >= kLanes; n -= kLanes) {
+        // Bit j is the pixel j places on in memory order: rightwards pixel j, leftwards 7 - j.
+        const uint32_t drawn = CoverBits(done, dir > 0 ? x : x - (kLanes - 1));
+        if (drawn != 0xFFu) {
+            const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
+            if (drawn == 0) {
+#pragma GCC unroll 8
+                for (int k = 0; k < kLanes; ++k)
+                    pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+            } else {
+#pragma GCC unroll 8
+                for (int k = 0; k < kLanes; ++k)
+                    if (!((drawn >> (dir > 0 ? k : kLanes - 1 - k)) & 1))
+                        pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+            }
+        }
+        p += dir * kLanes;
+        x += dir * kLanes;
+        c.c1 += st.s1;
+        c.c2 += st.s2;
+        c.c3 += st.s3;
+        c.c4 += st.s4;
+    }
+    if (n <= 0) return;
+    // The last n pixels: bit j is pixel j rightwards, pixel n - 1 - j leftwards.
+    const uint32_t drawn =
+        CoverBits(done, dir > 0 ? x : x - (n - 1)) & ((1u << n) - 1);
+    if (drawn == (1u << n) - 1) return;
+    const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
+    if (drawn != 0) {
+        for (int k = 0; k < n; ++k)
+            if (!((drawn >> (dir > 0 ? k : n - 1 - k)) & 1))
+                pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+        return;
+    }
+    switch (n) {
+    case 7: pixel(p + dir * 6, uint32_t{a[6]}, uint32_t{b[6]}); [[fallthrough]];
+    case 6: pixel(p + dir * 5, uint32_t{a[5]}, uint32_t{b[5]}); [[fallthrough]];
+    case 5: pixel(p + dir * 4, uint32_t{a[4]}, uint32_t{b[4]}); [[fallthrough]];
+    case 4: pixel(p + dir * 3, uint32_t{a[3]}, uint32_t{b[3]}); [[fallthrough]];
+    case 3: pixel(p + dir * 2, uint32_t{a[2]}, uint32_t{b[2]}); [[fallthrough]];
+    case 2: pixel(p + dir * 1, uint32_t{a[1]}, uint32_t{b[1]}); [[fallthrough]];
+    default: pixel(p, uint32_t{a[0]}, uint32_t{b[0]});
+    }
+}
+
+// The cover of a face being drawn front to back, held in locals for its walk.
+struct FaceCover {
+    const uint8_t* done; // plane of row 0
+    uint8_t* mark;
+    intptr_t stride;
+    bool pending;
+    int32_t top, bottom, left, right;
+};
+
+// One span of the row at `line`: every pixel, or with a cover only those no nearer face drew.
 template <ColumnRule rule, class Pixel>
-inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel) {
+[[gnu::always_inline]] inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel,
+                     FaceCover* cover = nullptr) {
     const int32_t l = Column(w.xl), s = Column(w.xs1);
+    int32_t x, last, n;
+    SpanLanes c = w.lanes;
     if (w.side < 0) {
-        int32_t x = l, last = std::min(s - rule.rightTrim, width - 1);
+        x = l;
+        last = std::min(s - rule.rightTrim, width - 1);
         if (x > last) return;
         // L is never negative: only the right end can leave the frame.
-        Run<1>(line, x, last - x + 1, w.lanes, w.step, pixel);
+        n = last - x + 1;
     } else {
-        int32_t x = l - rule.leftShift, last = std::max(s - rule.leftTrim, 0);
-        SpanLanes c = w.lanes;
+        x = l - rule.leftShift;
+        last = std::max(s - rule.leftTrim, 0);
         if (x > width - 1) {
             // Skip the columns right of the frame.
             c = c + SplatAll(Times(w.step.d, static_cast<uint32_t>(x - (width - 1))));
             x = width - 1;
         }
         if (x < last) return;
-        Run<-1>(line, x, x - last + 1, c, w.step, pixel);
+        n = x - last + 1;
+    }
+    if (!cover) {
+        if (w.side < 0)
+            Run<1>(line, x, n, c, w.step, pixel);
+        else
+            Run<-1>(line, x, n, c, w.step, pixel);
+        return;
+    }
+    const intptr_t offset = static_cast<intptr_t>(w.y) * cover->stride;
+    const int32_t first = std::min(x, last), end = std::max(x, last);
+    // A span nearer faces have drawn whole is passed over at once.
+    if (n <= 57) {
+        const uint64_t all = (uint64_t{1} << n) - 1;
+        uint64_t v;
+        std::memcpy(&v, cover->done + offset + (first >> 3), sizeof v);
+        if (((v >> (first & 7)) & all) == all) return;
+    }
+    if (w.side < 0)
+        RunCovered<1>(line, cover->done + offset, x, n, c, w.step, pixel);
+    else
+        RunCovered<-1>(line, cover->done + offset, x, n, c, w.step, pixel);
+    SetCoverBits(cover->mark + offset, first, end);
+    if (cover->pending) {
+        const auto y = static_cast<int32_t>(w.y);
+        cover->top = std::min(cover->top, y);
+        cover->bottom = std::max(cover->bottom, y);
+        cover->left = std::min(cover->left, first);
+        cover->right = std::max(cover->right, end);
     }
 }
 
@@ -262,6 +381,24 @@ template <bool openBottom, ColumnRule rule, class Pixel> void Fill(Pixel pixel) 
     });
 }
 
+// Fill for an opaque face: front to back under the frame's cover while there is one.
+template <class Pixel> void FillOpaque(Pixel pixel) {
+    ZELT_CoverState& state = ZELT_Cover;
+    if (!state.done) {
+        Fill<false, kBothEnds>(pixel);
+        return;
+    }
+    FaceCover cover{state.done, state.mark,   state.stride, state.mark != state.done,
+                    state.top,  state.bottom, state.left,   state.right};
+    WalkRows<false>([&pixel, &cover](uint8_t* line, int32_t width, const Walk& w) {
+        DrawSpan<kBothEnds>(line, width, w, pixel, &cover);
+    });
+    state.top = cover.top;
+    state.bottom = cover.bottom;
+    state.left = cover.left;
+    state.right = cover.right;
+}
+
 // Maps and tables are checked before a filler reads them: a render type whose data is missing
 // (or a map of another layout, whose signed indices would leave its texels) draws nothing. The
 // fillers read a map from its first texel (see LaneIndex).
@@ -298,6 +435,25 @@ template <class Draw> void WithReaders(const ZELT_Map* m1, const ZELT_Map* m2, D
 }
 
 } // namespace
+
+thread_local ZELT_CoverState ZELT_Cover = {};
+
+void SettleCover() {
+    ZELT_CoverState& c = ZELT_Cover;
+    if (c.done && c.top <= c.bottom && c.left <= c.right) {
+        for (int32_t y = c.top; y <= c.bottom; ++y) {
+            auto* done = reinterpret_cast<uint64_t*>(c.done + intptr_t{y} * c.stride);
+            auto* pending = reinterpret_cast<uint64_t*>(c.pending + intptr_t{y} * c.stride);
+            for (int32_t k = c.left >> 6; k <= c.right >> 6; ++k) {
+                done[k] |= pending[k];
+                pending[k] = 0;
+            }
+        }
+    }
+    c.mark = c.done;
+    c.top = c.left = INT32_MAX;
+    c.bottom = c.right = -1;
+}
 
 bool IsTiledMap(const ZELT_Map* map) {
     return map && map->Texels && map->Width == 256 && map->Height == 256 &&
@@ -342,7 +498,7 @@ void RenderTextureFace(const ZELT_Face* face) {
     const ZELT_Map* tex = face->Owner->TextureMap;
     if (!MapTexels(tex) || CalcRenderFaceParamsC(face)) return;
     WithReaders(tex, [](auto t) {
-        Fill<false, kBothEnds>([t](uint8_t* p, uint32_t a, uint32_t) {
+        FillOpaque([t](uint8_t* p, uint32_t a, uint32_t) {
             *p = static_cast<uint8_t>(t.Lo(a));
         });
     });
@@ -363,7 +519,7 @@ void RenderEnvironmentFace(const ZELT_Face* face) {
     const ZELT_Map* env = face->Owner->EnvMap;
     if (!MapTexels(env) || CalcRenderFaceParamsB(face)) return;
     WithReaders(env, [](auto e) {
-        Fill<false, kBothEnds>([e](uint8_t* p, uint32_t a, uint32_t) {
+        FillOpaque([e](uint8_t* p, uint32_t a, uint32_t) {
             *p = static_cast<uint8_t>(e.Lo(a));
         });
     });
@@ -377,7 +533,7 @@ void RenderTextureEnvironmentFace(const ZELT_Face* face) {
     // The environment pen is the light level (row of the shine table), the texture pen the
     // colour (column).
     WithReaders(env, tex, [shine](auto e, auto t) {
-        Fill<false, kBothEnds>([e, t, shine](uint8_t* p, uint32_t a, uint32_t b) {
+        FillOpaque([e, t, shine](uint8_t* p, uint32_t a, uint32_t b) {
             *p = shine[(e.Hi(a) << 8) | t.Lo(b)];
         });
     });
@@ -409,7 +565,7 @@ void RenderTextureEnvironmentBumpFace(const ZELT_Face* face) {
     // 16-bit addition: a negative column step borrows from the row). Adding to the flipped
     // index flips the sum the same way.
     WithReaders(env, tex, [bump, shine](auto e, auto t) {
-        Fill<false, kBothEnds>([e, t, bump, shine](uint8_t* p, uint32_t a, uint32_t b) {
+        FillOpaque([e, t, bump, shine](uint8_t* p, uint32_t a, uint32_t b) {
             const uint32_t k = (bump[b] + a) & 0xFFFFu;
             *p = shine[(e.Hi(k) << 8) | t.Lo(b)];
         });

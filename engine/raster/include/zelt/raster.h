@@ -3,7 +3,10 @@
 //
 // Faces are drawn back to front in the order of the scene's deep buffer (zelt/depth.h), each as
 // horizontal spans between its long edge and its two short edges, with affine interpolation of
-// up to four map coordinates. Every shade and blend is a table look-up on pens. Faces that cross
+// up to four map coordinates. The opaque faces in front of the last entry that must keep its
+// place (a light, a face of a sparkling object or a transparent face) are drawn nearest first
+// instead, each writing only the pixels no nearer face has drawn: the frame is the same, with
+// each of those pixels filled once. Every shade and blend is a table look-up on pens. Faces that cross
 // a screen edge or a depth plane are clipped first and drawn as a fan of pieces. Flares of
 // lights and sparkles of shiny vertices are drawn last, as scaled sprites through colour
 // tables; whether nearer geometry hides one is found by a marker pen written into the frame
@@ -34,6 +37,11 @@ struct ZELT_XView;
 // type, mode 0 as wire (ZELT_RenderTypeMask = mode << 4). Camera and view are not read: the render
 // settings that ZELT_TransformScene fixed for the view are used. A null scene draws nothing.
 void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode);
+
+// 1 (the default): opaque faces at the front are drawn nearest first, as above; 0: every face
+// back to front. The frames are the same either way; 0 is for checking that they are, and for
+// measuring. Set between frames.
+void ZELT_SetFrontToBack(int32_t on);
 
 // Draws one face by its owner's render type, through the clipper when FaceFlags has ZELT_FF_CLIP.
 // Copies the face's CornerUV into its corners' TexU/TexV for textured types. A face without an

@@ -1,8 +1,10 @@
-// Banded frames against single-threaded ones: every scene of both generated shows, and the test
-// show (every render type, a morph object, a flare, sparkles, the environment background), drawn
-// at a few moments and widths by one worker and by several; the frames must agree pen for pen.
+// Banded frames and frames drawn front to back against single-threaded frames drawn wholly back
+// to front: every scene of both generated shows, and the test show (every render type, a morph
+// object, a flare, sparkles, the environment background), drawn at a few moments and widths by
+// one worker and by several, front to back and not; the frames must agree pen for pen.
 #include "show_scenes.h"
 #include "test_show.h"
+#include "zelt/raster.h"
 #include "zelt/viewer.h"
 #include "zelt/workers.h"
 
@@ -20,7 +22,11 @@ using showscenes::kScenes;
 
 // Widths that split into bands unevenly, and one where most bands are a few rows tall.
 constexpr uint32_t kWidths[] = {160, 643, 1280};
-constexpr int32_t kWorkers[] = {2, 5, 16};
+struct Way {
+    int32_t workers;
+    bool frontToBack;
+};
+constexpr Way kWays[] = {{1, true}, {2, true}, {5, true}, {16, true}, {5, false}};
 
 // Draws the scene at each moment with one worker and with each count of kWorkers and compares.
 void ExpectBandsAgree(const std::string& scene, const std::string& palette,
@@ -36,20 +42,24 @@ void ExpectBandsAgree(const std::string& scene, const std::string& palette,
         for (double part : {0.3, 0.8}) {
             const auto ticks = static_cast<uint32_t>(vs->endTicks * part);
             ZELT_SetRenderWorkers(1);
+            ZELT_SetFrontToBack(0);
             const zview::Frame one = ctx.Render(*vs, ticks);
-            for (int32_t workers : kWorkers) {
-                ZELT_SetRenderWorkers(workers);
-                const zview::Frame banded = ctx.Render(*vs, ticks);
-                ASSERT_EQ(banded.pens.size(), one.pens.size());
+            for (const Way& way : kWays) {
+                ZELT_SetRenderWorkers(way.workers);
+                ZELT_SetFrontToBack(way.frontToBack);
+                const zview::Frame other = ctx.Render(*vs, ticks);
+                ASSERT_EQ(other.pens.size(), one.pens.size());
                 size_t first = 0;
-                while (first < one.pens.size() && banded.pens[first] == one.pens[first]) ++first;
+                while (first < one.pens.size() && other.pens[first] == one.pens[first]) ++first;
                 EXPECT_EQ(first, one.pens.size())
-                    << workers << " workers at " << part << " of the scene differ first at row "
-                    << first / width << ", column " << first % width;
+                    << way.workers << " workers" << (way.frontToBack ? ", front to back," : "")
+                    << " at " << part << " of the scene differ first at row " << first / width
+                    << ", column " << first % width;
             }
         }
     }
     ZELT_SetRenderWorkers(1);
+    ZELT_SetFrontToBack(1);
 }
 
 } // namespace
