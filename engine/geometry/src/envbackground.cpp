@@ -84,15 +84,77 @@ struct Background {
 // The pen of a texel: the map's pen plane, or the pen byte of the 16-bit texel.
 inline uint8_t PenOf(const uint8_t* pens, int16_t i) { return pens[i]; }
 inline uint8_t PenOf(const uint16_t* origin, int16_t i) { return static_cast<uint8_t>(origin[i] >> 8); }
+// The same from the map's first texel, with an unsigned index.
+inline uint8_t PenAt(const uint8_t* pens, uint32_t i) { return pens[i]; }
+inline uint8_t PenAt(const uint16_t* texels, uint32_t i) { return static_cast<uint8_t>(texels[i] >> 8); }
 
-// One row of `width` pixels from the packed position p, stepping by d. Either source has a loop
-// of its own: the choice is made once a row, not once a pixel.
+// The signed 16-bit texel index of packed position p: row = bits 8..15 of u, column = bits
+// 8..15 of v.
+inline int16_t TexelIndex(uint64_t p) {
+    return static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
+}
+
+// Eight positions of a row at once, as the low and high halves of their 64-bit sums: lanes
+// 0-3 in lo0/hi0, 4-7 in lo1/hi1. A step adds to lo, and the carry out of each lane (its sum
+// below what it was) to hi, which is the 64-bit addition exactly.
+using Words = uint32_t __attribute__((vector_size(16)));
+using Indices = uint16_t __attribute__((vector_size(16)));
+
+struct Eight {
+    Words lo0, lo1, hi0, hi1;
+};
+
+inline Words Splat(uint32_t v) {
+    return Words{v, v, v, v};
+}
+
+inline void Advance(Eight& e, uint64_t by) {
+    const Words dlo = Splat(static_cast<uint32_t>(by)), dhi = Splat(static_cast<uint32_t>(by >> 32));
+    const Words lo0 = e.lo0 + dlo, lo1 = e.lo1 + dlo;
+    // A comparison gives -1 in the lanes where it holds: subtracting it adds the carry.
+    e.hi0 = e.hi0 + dhi - reinterpret_cast<Words>(lo0 < e.lo0);
+    e.hi1 = e.hi1 + dhi - reinterpret_cast<Words>(lo1 < e.lo1);
+    e.lo0 = lo0;
+    e.lo1 = lo1;
+}
+
+// The texel indices from the map's first texel: the signed index with its top bit flipped.
+inline Indices IndicesOf(const Eight& e) {
+    const Words a = ((e.lo0 & 0xFF00u) ^ 0x8000u) | (e.hi0 & 0xFFu);
+    const Words b = ((e.lo1 & 0xFF00u) ^ 0x8000u) | (e.hi1 & 0xFFu);
+    // The low half of each 32-bit lane, in lane order.
+    return __builtin_shufflevector(reinterpret_cast<Indices>(a), reinterpret_cast<Indices>(b), 0,
+                                   2, 4, 6, 8, 10, 12, 14);
+}
+
+// One row of `width` pixels from the packed position p, stepping by d: eight pixels at a time,
+// then one at a time. Either source has a loop of its own: the choice is made once a row, not
+// once a pixel.
 template <typename Texel>
 void BackgroundRow(uint8_t* out, uint32_t width, uint64_t p, uint64_t d, const Texel* texels) {
-    for (uint32_t x = 0; x < width; ++x) {
-        // Row = bits 8..15 of u, column = bits 8..15 of v, as one signed 16-bit index.
-        const auto i = static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
-        out[x] = PenOf(texels, i);
+    uint32_t x = 0;
+    if (width >= 8) {
+        Eight e;
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t a = p + d * static_cast<uint64_t>(k), b = p + d * (k + 4u);
+            e.lo0[k] = static_cast<uint32_t>(a);
+            e.hi0[k] = static_cast<uint32_t>(a >> 32);
+            e.lo1[k] = static_cast<uint32_t>(b);
+            e.hi1[k] = static_cast<uint32_t>(b >> 32);
+        }
+        const uint64_t d8 = d * 8;
+        const Texel* first = texels - 0x8000;
+        uint8_t* o = out;
+        for (; x + 8 <= width; x += 8, o += 8) {
+            const Indices i = IndicesOf(e);
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) o[k] = PenAt(first, i[k]);
+            Advance(e, d8);
+        }
+        p += d8 * (x / 8);
+    }
+    for (; x < width; ++x) {
+        out[x] = PenOf(texels, TexelIndex(p));
         p += d;
     }
 }

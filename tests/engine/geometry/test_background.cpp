@@ -145,6 +145,53 @@ TEST_F(Background, PackedStepsCarryTheColumnFraction) {
         }
 }
 
+// The row loop takes eight pixels at a time with the 64-bit steps split into halves and their
+// carries: every pixel must be the one a plain 64-bit walk gives, for steps whose low halves
+// carry often and for widths around the group size.
+TEST(BackgroundWalk, EveryPixelIsTheOneOfThePlainWalk) {
+    const std::vector<uint16_t> texels = MakeTexels([](int r, int c) { return (r * 7 + c * 13) & 0xFF; });
+    ZELT_Map map{};
+    map.Width = map.Height = 256;
+    map.Texels = const_cast<uint16_t*>(texels.data());
+    map.Origin = map.Texels + 0x8000;
+    map.MapType = ZELT_MAP_COLOR;
+    // The pens as a plane of bytes too, which the loop reads when the map has one.
+    std::vector<uint8_t> pens(65536);
+    for (size_t k = 0; k < pens.size(); ++k) pens[k] = static_cast<uint8_t>(texels[k] >> 8);
+    ZELT_Scene scene{};
+    scene.BackMap = &map;
+    const auto pack = [](int32_t u, int32_t v) {
+        const uint32_t hi = ror_u(8, static_cast<uint32_t>(v));
+        return uint64_t{hi} << 32 | ((hi & 0xFFFF0000u) | (static_cast<uint32_t>(u) & 0xFFFFu));
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (uint32_t width : {1u, 7u, 8u, 9u, 16u, 23u, 643u}) {
+        for (int round = 0; round < 12; ++round) {
+            map.Pens = round % 2 ? pens.data() : nullptr;
+            SCOPED_TRACE(testing::Message() << "width " << width << ", round " << round);
+            const auto u0 = static_cast<int32_t>(next()), v0 = static_cast<int32_t>(next());
+            // Small steps first, then steps of any size.
+            const auto step = [&](int shift) { return static_cast<int32_t>(next()) >> shift; };
+            const int shift = round < 6 ? 20 : 0;
+            const int32_t dudx = step(shift), dvdx = step(shift), dudy = step(shift), dvdy = step(shift);
+            const uint32_t height = 5;
+            std::vector<uint8_t> frame(size_t{width} * height, 0);
+            ZELT_XView view{width, height, frame.data(), nullptr, nullptr, 0};
+            ZELT_RenderEnvBackgroundA(u0, v0, dudx, dvdx, dudy, dvdy, &scene, &view);
+            uint64_t row = pack(u0, v0);
+            const uint64_t dx = pack(dudx, dvdx), dy = pack(dudy, dvdy);
+            for (uint32_t y = 0; y < height; ++y, row += dy) {
+                uint64_t p = row;
+                for (uint32_t x = 0; x < width; ++x, p += dx) {
+                    const auto i = static_cast<int16_t>((p & 0xFF00u) | ((p >> 32) & 0xFFu));
+                    ASSERT_EQ(frame[y * width + x], map.Origin[i] >> 8) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(Rotate, RightByN) {
     EXPECT_EQ(ror_u(8, 0x000001FFu), 0xFF000001u);
     EXPECT_EQ(ror_u(1, 0x00000001u), 0x80000000u);
