@@ -256,9 +256,10 @@ void Dispatch(ZELT_Face* face, uint32_t rt, bool piece) {
     if ((face->FaceFlags & ZELT_FF_CLIP) && !piece) {
         // Drawn front to back, the pieces set pending cover bits, settled once all are drawn.
         ZELT_CoverState& cover = ZELT_Cover;
-        if (cover.done) cover.mark = cover.pending;
+        const bool marks = cover.done && cover.marks;
+        if (marks) cover.mark = cover.pending;
         RenderClipFace(face);
-        if (cover.done) SettleCover();
+        if (marks) SettleCover();
     } else if (ZELT_RenderTypeMask == 0) {
         RenderWireFace(face);
     } else if (Filler fill = kFillers[rt & ZELT_RF_TYPEMASK]) {

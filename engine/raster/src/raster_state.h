@@ -67,6 +67,12 @@ inline bool InBand() { return ZELT_BandTop > 0 || ZELT_BandBottom != INT32_MAX; 
 // share the pixels of their common edge and the later piece must win as it does back to front;
 // once the face is drawn its pending bits move to done (SettleCover).
 //
+// The entries behind those faces are drawn afterwards, back to front as ever, under the same
+// done bits without setting any (`marks` false): a pixel that a face of the front part draws
+// is that face's in the end whatever is drawn under it before, so every filler leaves it alone.
+// (The pixels that hold the markers of lights and sparkles are the exception, and are handled
+// by the frame: see render_scene.cpp.)
+//
 // Each plane has `stride` bytes a row (a multiple of 8, with at least 8 bytes past the row's
 // last bit), so that a thread's rows share no word with another's and eight bytes can be read
 // from any of a row's bits.
@@ -76,6 +82,7 @@ struct ZELT_CoverState {
     uint8_t* pending;
     uint8_t* mark;    // the plane the face being drawn sets: done, or pending
     int32_t stride;
+    bool marks;       // false: the bits are only read
     int32_t top, bottom, left, right; // rows and columns written in the pending plane
 };
 extern thread_local ZELT_CoverState ZELT_Cover;

@@ -282,7 +282,7 @@ void BeginCover(const FrameCover& f) {
     if (bottom > top)
         std::memset(f.done + intptr_t{top} * f.stride, 0,
                     static_cast<size_t>(bottom - top) * static_cast<size_t>(f.stride));
-    ZELT_Cover = {f.done, f.pending, f.done, f.stride, INT32_MAX, -1, INT32_MAX, -1};
+    ZELT_Cover = {f.done, f.pending, f.done, f.stride, true, INT32_MAX, -1, INT32_MAX, -1};
 }
 void EndCover() {
     ZELT_Cover = {};
@@ -327,15 +327,108 @@ bool Covered(const ZELT_Face* f) {
     return true;
 }
 
+// The pixels where entries behind the front part write markers: lights, and the corners of
+// faces of sparkling objects. A marker tells at the end whether anything nearer covered it, by
+// the pen found there, and the pen saved under it is put back; so where a face of the front part
+// drew such a pixel, that pixel is drawn by the entries behind as if it were not covered (their
+// markers and pens as ever), and the front face's pen is put back once they are drawn, as the
+// face would have drawn over them. At most kMarkerPixels a frame per thread; more, and the frame
+// is drawn in the plain order (the part behind first, uncovered).
+constexpr int32_t kMarkerPixels = 4096;
+
+struct MarkerPixels {
+    uint8_t* at[kMarkerPixels];
+    uint8_t before[kMarkerPixels]; // the pen there before the front part was drawn
+    uint8_t pen[kMarkerPixels];    // the front face's pen, for those kept
+    int32_t n, kept;
+};
+thread_local MarkerPixels tMarkers;
+
+// Adds p (a pixel in this thread's rows) to the list; false when it is full.
+bool AddMarkerPixel(uint8_t* p, int32_t y) {
+    if (!p || y < ZELT_BandTop || y >= ZELT_BandBottom) return true;
+    MarkerPixels& m = tMarkers;
+    if (m.n >= kMarkerPixels) return false;
+    m.before[m.n] = *p;
+    m.at[m.n++] = p;
+    return true;
+}
+
+template <class Reaches>
+bool FindMarkerPixels(const ZELT_DeepEntry* entries, int32_t front, Reaches reaches) {
+    tMarkers.n = 0;
+    for (int32_t i = 0; i < front; ++i) {
+        if (!reaches(i)) continue;
+        const ZELT_DeepEntry& e = entries[i];
+        if (e.Kind == ZELT_DE_FLARE && e.Item) {
+            const auto* light = static_cast<const ZELT_Entity*>(e.Item);
+            if (!AddMarkerPixel(FramePixel(light->ScreenX, light->ScreenY), light->ScreenY))
+                return false;
+        } else if (e.Kind == ZELT_DE_FACE && e.Item) {
+            const auto* face = static_cast<const ZELT_Face*>(e.Item);
+            if (!face->Owner || !(face->Owner->RenderFlags & ZELT_RF_SPARKLES)) continue;
+            for (const ZELT_Vertex* v : face->Corner)
+                if (v && !AddMarkerPixel(FramePixel(v->ScreenX, v->ScreenY), v->ScreenY))
+                    return false;
+        }
+    }
+    return true;
+}
+
+// Done bit of pixel p.
+struct CoverBit {
+    uint8_t* byte;
+    uint8_t bit;
+};
+CoverBit BitOf(const FrameCover& f, const uint8_t* p) {
+    const intptr_t offset = p - ZELT_Chunky;
+    const intptr_t y = offset / ZELT_ChunkyWidth, x = offset % ZELT_ChunkyWidth;
+    return {f.done + y * f.stride + (x >> 3), static_cast<uint8_t>(1u << (x & 7))};
+}
+
+// After the front part: the marker pixels it drew are opened to the entries behind, with the
+// pen they held before it.
+void OpenMarkerPixels(const FrameCover& f) {
+    MarkerPixels& m = tMarkers;
+    m.kept = 0;
+    for (int32_t k = 0; k < m.n; ++k) {
+        const CoverBit b = BitOf(f, m.at[k]);
+        if (!(*b.byte & b.bit)) continue; // not drawn by the front part, or opened already
+        *b.byte = static_cast<uint8_t>(*b.byte & ~b.bit);
+        m.pen[m.kept] = *m.at[k];
+        *m.at[k] = m.before[k];
+        m.at[m.kept++] = m.at[k];
+    }
+}
+
+// Once the entries behind are drawn: the front faces' pens go back over them.
+void CloseMarkerPixels() {
+    const MarkerPixels& m = tMarkers;
+    for (int32_t k = 0; k < m.kept; ++k) *m.at[k] = m.pen[k];
+}
+
+// A face entry that nothing of can show: not a sparkling object's (whose corners are marked
+// after it is drawn), and covered.
+bool Hidden(const ZELT_DeepEntry& e) {
+    if (e.Kind != ZELT_DE_FACE || !e.Item) return false;
+    const auto* face = static_cast<const ZELT_Face*>(e.Item);
+    if (face->Owner && (face->Owner->RenderFlags & ZELT_RF_SPARKLES)) return false;
+    return Covered(face);
+}
+
 // The first pass: faces and lights of the deep buffer in order, markers written as their owners
-// are drawn; with a cover, the entries from `front` on nearest first. `reaches(i)` says whether
-// entry i can draw in this thread's rows.
+// are drawn. With a cover, the entries from `front` on are drawn first, nearest first, each
+// leaving the pixels a nearer one drew; then the entries before `front`, back to front, leaving
+// the pixels the front part drew (but its marker pixels). `reaches(i)` says whether entry i can
+// draw in this thread's rows.
 template <class Reaches>
 void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
                  const FrameCover& cover, FlareSink& sink, Reaches reaches) {
     if (!cover.done) front = count;
-    for (int32_t i = 0; i < front; ++i)
-        if (reaches(i)) DrawEntry(entries[i], i, sink);
+    const bool behindAfter = front < count && FindMarkerPixels(entries, front, reaches);
+    if (!behindAfter)
+        for (int32_t i = 0; i < front; ++i)
+            if (reaches(i)) DrawEntry(entries[i], i, sink);
     if (front >= count) return;
     BeginCover(cover);
     for (int32_t i = count - 1; i >= front; --i) {
@@ -344,6 +437,13 @@ void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
         if (reaches(i) && e.Kind == ZELT_DE_FACE && e.Item &&
             !Covered(static_cast<const ZELT_Face*>(e.Item)))
             DrawEntry(e, i, sink);
+    }
+    if (behindAfter && front > 0) {
+        OpenMarkerPixels(cover);
+        ZELT_Cover.marks = false;
+        for (int32_t i = 0; i < front; ++i)
+            if (reaches(i) && !Hidden(entries[i])) DrawEntry(entries[i], i, sink);
+        CloseMarkerPixels();
     }
     EndCover();
 }

@@ -282,7 +282,7 @@ template <int dir, class Pixel>
 // The cover of a face being drawn front to back, held in locals for its walk.
 struct FaceCover {
     const uint8_t* done; // plane of row 0
-    uint8_t* mark;
+    uint8_t* mark;       // null: bits are only read
     intptr_t stride;
     bool pending;
     int32_t top, bottom, left, right;
@@ -332,6 +332,7 @@ template <ColumnRule rule, class Pixel>
         RunCovered<1>(line, cover->done + offset, x, n, c, w.step, pixel);
     else
         RunCovered<-1>(line, cover->done + offset, x, n, c, w.step, pixel);
+    if (!cover->mark) return;
     SetCoverBits(cover->mark + offset, first, end);
     if (cover->pending) {
         const auto y = static_cast<int32_t>(w.y);
@@ -381,22 +382,28 @@ template <bool openBottom, ColumnRule rule, class Pixel> void Fill(Pixel pixel) 
     });
 }
 
-// Fill for an opaque face: front to back under the frame's cover while there is one.
-template <class Pixel> void FillOpaque(Pixel pixel) {
+// Fill under the frame's cover while there is one: pixels whose done bit is set are left alone,
+// and those written get their bit set when the cover marks.
+template <bool openBottom, ColumnRule rule, class Pixel> void FillCovered(Pixel pixel) {
     ZELT_CoverState& state = ZELT_Cover;
     if (!state.done) {
-        Fill<false, kBothEnds>(pixel);
+        Fill<openBottom, rule>(pixel);
         return;
     }
-    FaceCover cover{state.done, state.mark,   state.stride, state.mark != state.done,
-                    state.top,  state.bottom, state.left,   state.right};
-    WalkRows<false>([&pixel, &cover](uint8_t* line, int32_t width, const Walk& w) {
-        DrawSpan<kBothEnds>(line, width, w, pixel, &cover);
+    FaceCover cover{state.done, state.marks ? state.mark : nullptr,
+                    state.stride, state.marks && state.mark != state.done,
+                    state.top,    state.bottom,
+                    state.left,   state.right};
+    WalkRows<openBottom>([&pixel, &cover](uint8_t* line, int32_t width, const Walk& w) {
+        DrawSpan<rule>(line, width, w, pixel, &cover);
     });
     state.top = cover.top;
     state.bottom = cover.bottom;
     state.left = cover.left;
     state.right = cover.right;
+}
+template <class Pixel> void FillOpaque(Pixel pixel) {
+    FillCovered<false, kBothEnds>(pixel);
 }
 
 // Maps and tables are checked before a filler reads them: a render type whose data is missing
@@ -490,7 +497,15 @@ void RenderTransparentFace(const ZELT_Face* face) {
             first = std::max(s, 0);
             last = std::min(l - 1, width - 1);
         }
-        for (uint8_t* p = line + first; first <= last; ++first, ++p) *p = tint[*p];
+        const ZELT_CoverState& cover = ZELT_Cover;
+        if (!cover.done) {
+            for (uint8_t* p = line + first; first <= last; ++first, ++p) *p = tint[*p];
+            return;
+        }
+        // Under a cover, pixels a nearer face draws are left alone.
+        const uint8_t* done = cover.done + w.y * cover.stride;
+        for (uint8_t* p = line + first; first <= last; ++first, ++p)
+            if (!((done[first >> 3] >> (first & 7)) & 1)) *p = tint[*p];
     });
 }
 
@@ -509,7 +524,7 @@ void RenderTextureTransparentFace(const ZELT_Face* face) {
     const uint8_t* blend = face->Owner->TransLUT;
     if (!MapTexels(tex) || !blend || CalcRenderFaceParamsC(face)) return;
     WithReaders(tex, [blend](auto t) {
-        Fill<false, kOpenEnd>([t, blend](uint8_t* p, uint32_t a, uint32_t) {
+        FillCovered<false, kOpenEnd>([t, blend](uint8_t* p, uint32_t a, uint32_t) {
             *p = blend[(t.Hi(a) << 8) | *p];
         });
     });
@@ -547,7 +562,7 @@ void RenderTextureEnvironmentTranspar(const ZELT_Face* face) {
     if (!MapTexels(env) || !MapTexels(tex) || !shine || !blend || CalcRenderFaceParamsD(face))
         return;
     WithReaders(env, tex, [shine, blend](auto e, auto t) {
-        Fill<false, kShiftedLeft>([e, t, shine, blend](uint8_t* p, uint32_t a, uint32_t b) {
+        FillCovered<false, kShiftedLeft>([e, t, shine, blend](uint8_t* p, uint32_t a, uint32_t b) {
             const uint32_t lit = shine[(e.Hi(a) << 8) | t.Lo(b)];
             *p = blend[(lit << 8) | *p];
         });

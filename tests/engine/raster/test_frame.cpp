@@ -250,6 +250,69 @@ TEST_F(FrameTest, SparkleSurvivesItsNeighboursAndHidesBehindNearerFaces) {
     EXPECT_EQ(frame.At(30, 20), 0x40);
 }
 
+// Drawn from a deep buffer of the renderer's own (which is when a frame draws its front part
+// first, nearest first, and the entries behind it afterwards), the marker protocol must give the
+// same frame and the same flare list as drawing every entry back to front: a light or sparkle
+// behind a front face whose pen is the marker pen, behind one whose pen is not, with
+// transparent faces and other lights before and after it.
+TEST_F(FrameTest, FrontPartDrawnFirstKeepsTheMarkerProtocol) {
+    TiledMap white([](int, int) { return 0xFFFF; });
+    ZELT_Entity front{}, sparkling{}, glass{};
+    front.Type = sparkling.Type = glass.Type = ZELT_OBJECT;
+    front.RenderFlags = ZELT_RF_TEXTURE;
+    sparkling.RenderFlags = ZELT_RF_TEXTURE | ZELT_RF_SPARKLES | ZELT_RF_TWOSIDED;
+    sparkling.TextureMap = &texture.map;
+    sparkling.SparkleEffect = &effect;
+    sparkling.SparkleAngle = 10 << 16;
+    sparkling.Matrix.m[10] = 1.0f;
+    std::vector<uint8_t> tint(256);
+    for (int k = 0; k < 256; ++k) tint[k] = static_cast<uint8_t>(k ^ 0x21);
+    glass.RenderFlags = ZELT_RF_TRANSPARENT;
+    glass.TransLUT = tint.data();
+    Light light(30, 20, 50, &effect), far(12, 30, 70, &effect);
+    ZELT_Vertex corner = Vertex(30, 20);
+    corner.NormZ = 127;
+    corner.ViewZ = 60;
+    Triangle shiny(&sparkling, Vertex(5, 2), Vertex(5, 40), Vertex(30, 20));
+    shiny.face.Corner[2] = &corner;
+    Triangle pane(&glass, Vertex(0, 0), Vertex(0, 47), Vertex(50, 47));
+    Triangle cover(&front, Vertex(10, 2), Vertex(10, 40), Vertex(60, 40));
+    Triangle cover2(&front, Vertex(20, 0), Vertex(63, 0), Vertex(63, 30));
+    int64_t order = 0;
+    scene.DeepOrder = &order; // the frame is drawn as for a buffer the renderer made
+    for (const ZELT_Map* pen : {&white.map, &texture.map}) {
+        front.TextureMap = const_cast<ZELT_Map*>(pen);
+        const std::vector<std::vector<ZELT_DeepEntry>> cases = {
+            {light.Entry(), cover.Entry()},
+            {far.Entry(), light.Entry(), pane.Entry(), cover.Entry(), cover2.Entry()},
+            {light.Entry(), pane.Entry(), far.Entry(), cover2.Entry(), cover.Entry()},
+            {shiny.Entry(), cover.Entry()},
+            {shiny.Entry(), light.Entry(), pane.Entry(), cover2.Entry(), cover.Entry()},
+        };
+        for (size_t c = 0; c < cases.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "case " << c << (pen == &white.map ? ", white" : ""));
+            std::vector<uint8_t> pens[2];
+            std::vector<ZELT_DeepEntry> listed[2];
+            for (int frontFirst = 0; frontFirst < 2; ++frontFirst) {
+                ZELT_SetFrontToBack(frontFirst);
+                frame.Fill(kBack);
+                for (ZELT_Vertex* v : {&corner, &shiny.v[0], &shiny.v[1]}) v->SparkleBits = 0;
+                Draw(cases[c]);
+                pens[frontFirst] = frame.Copy();
+                listed[frontFirst] = flares;
+            }
+            EXPECT_EQ(pens[1], pens[0]);
+            for (size_t k = 0; k < flares.size(); ++k) {
+                EXPECT_EQ(listed[1][k].Kind, listed[0][k].Kind) << k;
+                EXPECT_EQ(listed[1][k].Item, listed[0][k].Item) << k;
+            }
+        }
+    }
+    ZELT_SetFrontToBack(1);
+    ZELT_FreeVec(scene.BandScratch);
+    scene.BandScratch = nullptr;
+}
+
 TEST(MapRect, BlitsThroughTheTable) {
     SpriteMap sprite(4, 3, [](int y, int x) { return y * 16 + x; });
     std::vector<uint8_t> table(65536);
