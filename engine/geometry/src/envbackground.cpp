@@ -6,6 +6,7 @@
 #include "zelt/view.h"
 #include "zelt/workers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -159,23 +160,101 @@ void BackgroundRow(uint8_t* out, uint32_t width, uint64_t p, uint64_t d, const T
     }
 }
 
-void BackgroundBand(void* data, int32_t k, int32_t n) {
-    const auto& b = *static_cast<const Background*>(data);
-    int32_t top, bottom;
-    ZELT_BandRows(k, n, static_cast<int32_t>(b.view->Height), &top, &bottom);
+// Pixels x0 .. x1 - 1 of a row (out is the row), p the packed position at x0, leaving those whose
+// bit is set in `skip` (bit x of the row; null: none).
+template <typename Texel>
+void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, uint64_t d,
+                        const Texel* texels, const uint8_t* skip) {
+    if (!skip) {
+        BackgroundRow(out + x0, x1 - x0, p, d, texels);
+        return;
+    }
+    const auto open = [skip](uint32_t x) { return !((skip[x >> 3] >> (x & 7)) & 1); };
+    uint32_t x = x0;
+    for (; x < x1 && (x & 7); ++x, p += d)
+        if (open(x)) out[x] = PenOf(texels, TexelIndex(p));
+    if (x + 8 <= x1) {
+        Eight e;
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t a = p + d * static_cast<uint64_t>(k), b = p + d * (k + 4u);
+            e.lo0[k] = static_cast<uint32_t>(a);
+            e.hi0[k] = static_cast<uint32_t>(a >> 32);
+            e.lo1[k] = static_cast<uint32_t>(b);
+            e.hi1[k] = static_cast<uint32_t>(b >> 32);
+        }
+        const uint64_t d8 = d * 8;
+        const Texel* first = texels - 0x8000;
+        const uint32_t start = x;
+        for (; x + 8 <= x1; x += 8) {
+            // Eight pixels to a byte of the skip bits.
+            const uint32_t m = skip[x >> 3];
+            if (m != 0xFFu) {
+                const Indices i = IndicesOf(e);
+                uint8_t* o = out + x;
+                if (m == 0) {
+#pragma GCC unroll 8
+                    for (int k = 0; k < 8; ++k) o[k] = PenAt(first, i[k]);
+                } else {
+                    for (int k = 0; k < 8; ++k)
+                        if (!((m >> k) & 1)) o[k] = PenAt(first, i[k]);
+                }
+            }
+            Advance(e, d8);
+        }
+        p += d8 * ((x - start) / 8);
+    }
+    for (; x < x1; ++x, p += d)
+        if (open(x)) out[x] = PenOf(texels, TexelIndex(p));
+}
+
+// Rows top .. bottom - 1, columns left .. right - 1 of the background, leaving the pixels whose
+// bit is set in skip (row y's bits at skip + y * stride; null: none).
+void BackgroundRows(const Background& b, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    const uint8_t* skip, int32_t stride) {
     const uint32_t width = b.view->Width;
     Packed row = StepBy(b.first, b.rowStep, static_cast<uint32_t>(top));
     uint8_t* out = b.view->ChunkyBuffer + static_cast<size_t>(top) * width;
     // A step adds lo with its carry into hi: one 64-bit addition of hi:lo.
     const uint64_t d = uint64_t{b.pixelStep.hi} << 32 | b.pixelStep.lo;
     for (int32_t y = top; y < bottom; ++y) {
-        const uint64_t p = uint64_t{row.hi} << 32 | row.lo;
+        const uint64_t p = (uint64_t{row.hi} << 32 | row.lo) + d * static_cast<uint64_t>(left);
+        const uint8_t* bits = skip ? skip + static_cast<intptr_t>(y) * stride : nullptr;
+        const auto x0 = static_cast<uint32_t>(left), x1 = static_cast<uint32_t>(right);
         if (b.pens)
-            BackgroundRow(out, width, p, d, b.pens);
+            BackgroundRowUnder(out, x0, x1, p, d, b.pens, bits);
         else
-            BackgroundRow(out, width, p, d, b.origin);
+            BackgroundRowUnder(out, x0, x1, p, d, b.origin, bits);
         out += width;
         Step(row, b.rowStep);
+    }
+}
+
+void BackgroundBand(void* data, int32_t k, int32_t n) {
+    const auto& b = *static_cast<const Background*>(data);
+    int32_t top, bottom;
+    ZELT_BandRows(k, n, static_cast<int32_t>(b.view->Height), &top, &bottom);
+    BackgroundRows(b, 0, top, static_cast<int32_t>(b.view->Width), bottom, nullptr, 0);
+}
+
+Background BackgroundOf(int32_t uStart, int32_t vStart, int32_t dudx, int32_t dvdx, int32_t dudy,
+                        int32_t dvdy, const ZELT_Scene* scene, ZELT_XView* view) {
+    const ZELT_Map* map = scene->BackMap;
+    return {map->Origin, map->Pens ? map->Pens + 0x8000 : nullptr, Pack(dudx, dvdx),
+            Pack(dudy, dvdy), Pack(uStart, vStart), view};
+}
+
+// The flat background pen over part of rows, leaving the pixels whose skip bit is set.
+void FillRows(ZELT_XView* view, uint8_t pen, int32_t left, int32_t top, int32_t right,
+              int32_t bottom, const uint8_t* skip, int32_t stride) {
+    for (int32_t y = top; y < bottom; ++y) {
+        uint8_t* out = view->ChunkyBuffer + static_cast<size_t>(y) * view->Width;
+        if (!skip) {
+            std::memset(out + left, pen, static_cast<size_t>(right - left));
+            continue;
+        }
+        const uint8_t* bits = skip + static_cast<intptr_t>(y) * stride;
+        for (int32_t x = left; x < right; ++x)
+            if (!((bits[x >> 3] >> (x & 7)) & 1)) out[x] = pen;
     }
 }
 
@@ -213,8 +292,9 @@ void ZELT_ClearXView(const ZELT_Scene* scene, ZELT_XView* view) {
     }
 }
 
-void ZELT_NewRenderEnvBackground(const ZELT_Scene* scene, ZELT_XView* view) {
-    if (!scene || !HasPixels(view) || !IsBackgroundMap(scene->BackMap)) return;
+namespace {
+
+Background EnvBackgroundOf(const ZELT_Scene* scene, ZELT_XView* view) {
     const ZELT_Entity* camera = scene->Camera;
     const int32_t heading = camera ? camera->Heading : 0;
     const int32_t pitch = camera ? camera->Pitch : 0;
@@ -239,15 +319,45 @@ void ZELT_NewRenderEnvBackground(const ZELT_Scene* scene, ZELT_XView* view) {
     const int32_t h2 = static_cast<int32_t>(view->Height >> 1);
     const int32_t uStart = Add32(Sub32(uOff, Mul32(a, w2)), Mul32(b, h2));
     const int32_t vStart = Sub32(Sub32(vOff, Mul32(b, w2)), Mul32(a, h2));
-    ZELT_RenderEnvBackgroundA(uStart, vStart, a, b, Neg32(b), a, scene, view);
+    return BackgroundOf(uStart, vStart, a, b, Neg32(b), a, scene, view);
+}
+
+} // namespace
+
+void ZELT_NewRenderEnvBackground(const ZELT_Scene* scene, ZELT_XView* view) {
+    if (!scene || !HasPixels(view) || !IsBackgroundMap(scene->BackMap)) return;
+    Background b = EnvBackgroundOf(scene, view);
+    ZELT_RunWorkers(BandCount(view->Height), BackgroundBand, &b);
 }
 
 void ZELT_RenderEnvBackgroundA(int32_t uStart, int32_t vStart, int32_t dudx, int32_t dvdx,
                                int32_t dudy, int32_t dvdy, const ZELT_Scene* scene,
                                ZELT_XView* view) {
     if (!scene || !HasPixels(view) || !IsBackgroundMap(scene->BackMap)) return;
-    const ZELT_Map* map = scene->BackMap;
-    Background b{map->Origin, map->Pens ? map->Pens + 0x8000 : nullptr, Pack(dudx, dvdx),
-                 Pack(dudy, dvdy), Pack(uStart, vStart), view};
+    Background b = BackgroundOf(uStart, vStart, dudx, dvdx, dudy, dvdy, scene, view);
     ZELT_RunWorkers(BandCount(view->Height), BackgroundBand, &b);
+}
+
+void ZELT_ClearXViewPart(const ZELT_Scene* scene, ZELT_XView* view, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom, const uint8_t* skip, int32_t stride) {
+    if (!scene || !HasPixels(view)) return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, static_cast<int32_t>(std::min<uint32_t>(view->Width, INT32_MAX)));
+    bottom = std::min(bottom, static_cast<int32_t>(std::min<uint32_t>(view->Height, INT32_MAX)));
+    if (left >= right || top >= bottom) return;
+    const auto pen = static_cast<uint8_t>(scene->BackColorIndex & 0xFF);
+    switch (scene->SceneFlags & ZELT_SF_BACKMASK) {
+    case 0x000:
+        FillRows(view, pen, left, top, right, bottom, skip, stride);
+        break;
+    case 0x100:
+        if (IsBackgroundMap(scene->BackMap))
+            BackgroundRows(EnvBackgroundOf(scene, view), left, top, right, bottom, skip, stride);
+        else
+            FillRows(view, pen, left, top, right, bottom, skip, stride);
+        break;
+    default: // the previous frame's pixels stay
+        break;
+    }
 }

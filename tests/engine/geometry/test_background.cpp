@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -190,6 +191,46 @@ TEST(BackgroundWalk, EveryPixelIsTheOneOfThePlainWalk) {
             }
         }
     }
+}
+
+// A part of the frame cleared under skip bits: inside the rectangle, the pixels whose bit is
+// clear get what a whole clear gives them, and every other pixel keeps its pen; for the flat pen,
+// the environment background (with and without a pen plane) and a mode that keeps the frame.
+TEST_F(Background, PartUnderSkipBitsIsTheWholeClearThere) {
+    UseMap([](int r, int c) { return (r * 5 + c * 3) & 0xFF; });
+    std::vector<uint8_t> pens(65536);
+    for (size_t k = 0; k < pens.size(); ++k) pens[k] = static_cast<uint8_t>(texels[k] >> 8);
+    camera.Heading = 37 << 16;
+    camera.Bank = 11 << 16;
+    const int32_t stride = 48;
+    std::vector<uint8_t> skip(size_t{stride} * 200);
+    uint32_t seed = 7;
+    for (uint8_t& b : skip) b = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (size_t k = 0; k < 64; ++k) skip[k * 37 % skip.size()] = 0; // some whole groups open
+    struct Rect {
+        int32_t left, top, right, bottom;
+    };
+    for (uint32_t flags : {0x000u, 0x100u, 0x200u})
+        for (bool withPens : {false, true})
+            for (Rect r : {Rect{0, 0, 320, 200}, Rect{3, 17, 301, 18}, Rect{-5, 190, 400, 300},
+                           Rect{160, 100, 161, 101}}) {
+                SCOPED_TRACE(testing::Message() << "flags " << flags << (withPens ? ", pens" : "")
+                                                << ", left " << r.left << ", top " << r.top);
+                scene.SceneFlags = flags;
+                map.Pens = withPens ? pens.data() : nullptr;
+                std::fill(frame.begin(), frame.end(), 0x5A);
+                ZELT_ClearXView(&scene, &view);
+                const std::vector<uint8_t> whole = frame;
+                std::fill(frame.begin(), frame.end(), 0x5A);
+                ZELT_ClearXViewPart(&scene, &view, r.left, r.top, r.right, r.bottom, skip.data(),
+                                    stride);
+                for (int32_t y = 0; y < 200; ++y)
+                    for (int32_t x = 0; x < 320; ++x) {
+                        const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom &&
+                                        !((skip[y * stride + (x >> 3)] >> (x & 7)) & 1);
+                        ASSERT_EQ(frame[y * 320 + x], in ? whole[y * 320 + x] : 0x5A) << x << "," << y;
+                    }
+            }
 }
 
 TEST(Rotate, RightByN) {

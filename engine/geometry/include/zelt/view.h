@@ -99,6 +99,11 @@ void ZELT_FreeArcSineTable();
 // pen BackColorIndex, 1 the environment background, 2 and 3 nothing (the last frame stays).
 // Mode 1 without a usable BackMap fills with BackColorIndex. Null scene or view: nothing.
 void ZELT_ClearXView(const ZELT_Scene* scene, ZELT_XView* view);
+// Clears as ZELT_ClearXView does, on the calling thread, only columns [left, right) of rows
+// [top, bottom) (held to the view), and of those only the pixels whose bit is clear in `skip`:
+// bit x of row y is bit (x & 7) of skip[y * stride + (x >> 3)]. Null skip: every pixel.
+void ZELT_ClearXViewPart(const ZELT_Scene* scene, ZELT_XView* view, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom, const uint8_t* skip, int32_t stride);
 // Draws the scene's BackMap around the viewer, turned by the camera's heading, pitch and bank.
 // The screen width spans ZELT_AngleOfView degrees; a scene without a camera is seen at angles 0.
 // Does nothing unless BackMap is a 256 x 256 colour map and the view has pixels.
