@@ -138,8 +138,8 @@ void Close(Setup& s) {
 void Frame(Setup& s, uint32_t mode) {
     ZELT_SetSceneFrame(s.scene, kMoment);
     ZELT_TransformScene(s.scene, s.scene->Camera, s.view);
-    ZELT_ClearXView(s.scene, s.view);
-    ZELT_RenderScene(s.scene, s.scene->Camera, s.view, mode);
+    // Cleared and drawn as the programs draw a frame.
+    ZELT_ClearAndRenderScene(s.scene, s.scene->Camera, s.view, mode);
 }
 
 uint32_t Triangles(const ZELT_Scene* scene) {

@@ -9,8 +9,7 @@
 
 void RenderFrameBegin(ZELT_DView* view, ZELT_Scene* scene) {
     ZELT_TransformScene(scene, scene->Camera, view->XView);
-    ZELT_ClearXView(scene, view->XView);
-    ZELT_RenderScene(scene, scene->Camera, view->XView, 1);
+    ZELT_ClearAndRenderScene(scene, scene->Camera, view->XView, 1);
 }
 
 void RenderFrameEnd(ZELT_DView* view) {

@@ -268,7 +268,20 @@ struct FrameCover {
     uint8_t* done; // null: every entry back to front
     uint8_t* pending;
     int32_t stride;
+    // The clear of the frame, when it is drawn with the entries (ZELT_ClearAndRenderScene):
+    // under the pixels the front part leaves. Null view: the frame was cleared before.
+    const ZELT_Scene* clearScene;
+    ZELT_XView* clearView;
 };
+
+// The clear of this thread's rows, leaving the pixels whose bit is set in `skip` (null: none).
+void ClearRows(const FrameCover& f, const uint8_t* skip) {
+    if (!f.clearView) return;
+    const int32_t top = std::max(0, ZELT_BandTop);
+    const int32_t bottom = std::min(ZELT_ChunkyHeight, ZELT_BandBottom);
+    ZELT_ClearXViewPart(f.clearScene, f.clearView, 0, top, ZELT_ChunkyWidth, bottom, skip,
+                        f.stride);
+}
 
 // Bytes a row of a cover plane for a frame `width` pixels wide.
 int32_t CoverStride(int32_t width) {
@@ -387,7 +400,7 @@ CoverBit BitOf(const FrameCover& f, const uint8_t* p) {
 }
 
 // After the front part: the marker pixels it drew are opened to the entries behind, with the
-// pen they held before it.
+// pen they held before it, or when the frame is cleared with the entries, the clear's.
 void OpenMarkerPixels(const FrameCover& f) {
     MarkerPixels& m = tMarkers;
     m.kept = 0;
@@ -395,9 +408,16 @@ void OpenMarkerPixels(const FrameCover& f) {
         const CoverBit b = BitOf(f, m.at[k]);
         if (!(*b.byte & b.bit)) continue; // not drawn by the front part, or opened already
         *b.byte = static_cast<uint8_t>(*b.byte & ~b.bit);
-        m.pen[m.kept] = *m.at[k];
-        *m.at[k] = m.before[k];
-        m.at[m.kept++] = m.at[k];
+        uint8_t* p = m.at[k];
+        m.pen[m.kept] = *p;
+        *p = m.before[k];
+        if (f.clearView) {
+            const intptr_t offset = p - ZELT_Chunky;
+            const auto y = static_cast<int32_t>(offset / ZELT_ChunkyWidth);
+            const auto x = static_cast<int32_t>(offset % ZELT_ChunkyWidth);
+            ZELT_ClearXViewPart(f.clearScene, f.clearView, x, y, x + 1, y + 1, nullptr, 0);
+        }
+        m.at[m.kept++] = p;
     }
 }
 
@@ -426,9 +446,11 @@ void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
                  const FrameCover& cover, FlareSink& sink, Reaches reaches) {
     if (!cover.done) front = count;
     const bool behindAfter = front < count && FindMarkerPixels(entries, front, reaches);
-    if (!behindAfter)
+    if (!behindAfter) {
+        ClearRows(cover, nullptr);
         for (int32_t i = 0; i < front; ++i)
             if (reaches(i)) DrawEntry(entries[i], i, sink);
+    }
     if (front >= count) return;
     BeginCover(cover);
     for (int32_t i = count - 1; i >= front; --i) {
@@ -438,6 +460,7 @@ void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
             !Covered(static_cast<const ZELT_Face*>(e.Item)))
             DrawEntry(e, i, sink);
     }
+    if (behindAfter) ClearRows(cover, cover.done);
     if (behindAfter && front > 0) {
         OpenMarkerPixels(cover);
         ZELT_Cover.marks = false;
@@ -616,7 +639,7 @@ bool FrameScratch(ZELT_Scene* scene, int32_t bands, int32_t capacity, int32_t fa
     at = (at + 15) & ~uintptr_t{15};
     auto* planes = reinterpret_cast<uint8_t*>(at);
     if (planeBytes > 0)
-        out.cover = {planes, planes + head->planeBytes, stride};
+        out.cover = {planes, planes + head->planeBytes, stride, nullptr, nullptr};
     else
         out.cover = {};
     return true;
@@ -678,11 +701,15 @@ void ZELT_SetFrontToBack(int32_t on) {
     gFrontToBack = on != 0;
 }
 
-void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode) {
-    (void)camera;
-    (void)view;
+namespace {
+
+// The frame, cleared first by ZELT_ClearXView or (clear) with the entries.
+void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
     ZELT_RenderTypeMask = static_cast<int32_t>(mode << 4);
-    if (!scene) return;
+    if (!scene) {
+        if (clear) ZELT_ClearXView(scene, clear);
+        return;
+    }
 
     // Entries past the buffers' capacities were never allocated.
     const int32_t faces =
@@ -699,13 +726,24 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
     const int32_t bands = banded ? BandCount(n, capacity, ZELT_ChunkyHeight) : 1;
     // Front to back needs the cover bytes, kept with buffers that ZELT_AllocDeepBuffer made.
     const int32_t front = FrontStart(scene->DeepBuffer, faces);
-    const bool covered = gFrontToBack && ZELT_Chunky && !InBand() && scene->DeepOrder && front < faces - 1 &&
-                         ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
+    const bool covered = gFrontToBack && ZELT_Chunky && !InBand() && scene->DeepOrder &&
+                         front < faces - 1 && ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
     const int32_t stride = covered ? CoverStride(ZELT_ChunkyWidth) : 0;
     Scratch scratch{};
     const bool scratched =
         (banded || covered) && FrameScratch(scene, banded ? bands : 0, capacity, faces, stride,
                                             covered ? ZELT_ChunkyHeight : 0, scratch);
+    // The clear goes with the entries only where the frame has a cover and is the view's.
+    if (clear) {
+        if (scratch.cover.done && clear->ChunkyBuffer == ZELT_Chunky &&
+            clear->Width == static_cast<uint32_t>(ZELT_ChunkyWidth) &&
+            clear->Height == static_cast<uint32_t>(ZELT_ChunkyHeight)) {
+            scratch.cover.clearScene = scene;
+            scratch.cover.clearView = clear;
+        } else {
+            ZELT_ClearXView(scene, clear);
+        }
+    }
     if (banded && scratched) {
         RenderBanded(scene, scratch, faces, front, capacity, n, bands);
         return;
@@ -715,4 +753,22 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
     DrawEntries(scene->DeepBuffer, faces, front, scratch.cover, sink, [](int32_t) { return true; });
     for (int32_t i = sink.n - 1; i >= 0; --i) Uncover(flares[i]);
     DrawFlares(flares, sink.n);
+}
+
+} // namespace
+
+void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode) {
+    (void)camera;
+    (void)view;
+    RenderScene(scene, nullptr, mode);
+}
+
+void ZELT_ClearAndRenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view,
+                              uint32_t mode) {
+    (void)camera;
+    if (!view) {
+        ZELT_RenderScene(scene, camera, view, mode);
+        return;
+    }
+    RenderScene(scene, view, mode);
 }

@@ -87,8 +87,7 @@ Frame RenderContext::Render(ViewScene& vs, uint32_t ticks) {
 
     ZELT_SetSceneFrame(scene, ticks);
     ZELT_TransformScene(scene, scene->Camera, view_);
-    ZELT_ClearXView(scene, view_);
-    ZELT_RenderScene(scene, scene->Camera, view_, options_.wire ? 0 : 1);
+    ZELT_ClearAndRenderScene(scene, scene->Camera, view_, options_.wire ? 0 : 1);
 
     // The scene's table must not outlive it in the global.
     ZELT_ShineLUT = nullptr;

@@ -38,6 +38,12 @@ struct ZELT_XView;
 // settings that ZELT_TransformScene fixed for the view are used. A null scene draws nothing.
 void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, uint32_t mode);
 
+// ZELT_ClearXView(scene, view) and then ZELT_RenderScene, with the same frame; where the front
+// part is drawn first, the clear goes only under the pixels it leaves. A null view: only
+// ZELT_RenderScene.
+void ZELT_ClearAndRenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view,
+                              uint32_t mode);
+
 // 1 (the default): opaque faces at the front are drawn nearest first, as above; 0: every face
 // back to front. The frames are the same either way; 0 is for checking that they are, and for
 // measuring. Set between frames.
