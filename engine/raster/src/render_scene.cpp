@@ -733,9 +733,11 @@ void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
     const bool scratched =
         (banded || covered) && FrameScratch(scene, banded ? bands : 0, capacity, faces, stride,
                                             covered ? ZELT_ChunkyHeight : 0, scratch);
-    // The clear goes with the entries only where the frame has a cover and is the view's.
+    // The clear goes with the entries only where the frame has a cover and is the view's, and
+    // only the environment background's: a flat pen is cheaper filled whole.
     if (clear) {
-        if (scratch.cover.done && clear->ChunkyBuffer == ZELT_Chunky &&
+        if (scratch.cover.done && (scene->SceneFlags & ZELT_SF_BACKMASK) == 0x100 &&
+            clear->ChunkyBuffer == ZELT_Chunky &&
             clear->Width == static_cast<uint32_t>(ZELT_ChunkyWidth) &&
             clear->Height == static_cast<uint32_t>(ZELT_ChunkyHeight)) {
             scratch.cover.clearScene = scene;
