@@ -6,6 +6,7 @@
 // Whether a flare is hidden is found without a depth buffer: when its owner is drawn, a marker
 // pen (0xFF) is written at its position; once every face is drawn, a marker that is still there
 // means nothing nearer covered it, and the pen saved under it is put back.
+#include "front_to_back.h"
 #include "raster_state.h"
 #include "zelt/colour.h"
 #include "zelt/raster.h"
@@ -236,110 +237,6 @@ void DrawEntry(const ZELT_DeepEntry& e, int32_t i, FlareSink& sink) {
     }
 }
 
-// True when entry e must be drawn in its place in the depth order: a light (its marker), a face
-// of a sparkling object (the markers of its corners) or a face whose pens depend on the frame
-// under it (transparent ones, and every face in the wire mode, whose outline and fill pens
-// share a pixel where a span is one pixel wide). Entries that draw nothing do not count.
-bool NeedsItsPlace(const ZELT_DeepEntry& e) {
-    if (e.Kind == ZELT_DE_FLARE) return e.Item != nullptr;
-    if (e.Kind != ZELT_DE_FACE || !e.Item) return false;
-    const auto* face = static_cast<const ZELT_Face*>(e.Item);
-    const ZELT_Entity* owner = face->Owner;
-    if (!owner || !face->Corner[0] || !face->Corner[1] || !face->Corner[2]) return false;
-    if ((owner->RenderFlags & ZELT_RF_SPARKLES) || ZELT_RenderTypeMask == 0) return true;
-    switch (owner->RenderFlags & ZELT_RF_TYPEMASK) {
-    case ZELT_RF_TEXTURE:
-    case ZELT_RF_ENVIRONMENT:
-    case ZELT_RF_TEXTURE | ZELT_RF_ENVIRONMENT:
-    case ZELT_RF_TEXTURE | ZELT_RF_ENVIRONMENT | ZELT_RF_BUMP: return false;
-    default: return true;
-    }
-}
-
-// Where the entries drawn front to back begin: after the last that needs its place.
-int32_t FrontStart(const ZELT_DeepEntry* entries, int32_t count) {
-    int32_t i = count;
-    while (i > 0 && !NeedsItsPlace(entries[i - 1])) --i;
-    return i;
-}
-
-// The cover planes of this frame (raster_state.h).
-struct FrameCover {
-    uint8_t* done; // null: every entry back to front
-    uint8_t* pending;
-    int32_t stride;
-    // The clear of the frame, when it is drawn with the entries (ZELT_ClearAndRenderScene):
-    // under the pixels the front part leaves. Null view: the frame was cleared before.
-    const ZELT_Scene* clearScene;
-    ZELT_XView* clearView;
-};
-
-// The clear of this thread's rows, leaving the pixels whose bit is set in `skip` (null: none).
-void ClearRows(const FrameCover& f, const uint8_t* skip) {
-    if (!f.clearView) return;
-    const int32_t top = std::max(0, ZELT_BandTop);
-    const int32_t bottom = std::min(ZELT_ChunkyHeight, ZELT_BandBottom);
-    ZELT_ClearXViewPart(f.clearScene, f.clearView, 0, top, ZELT_ChunkyWidth, bottom, skip,
-                        f.stride);
-}
-
-// Bytes a row of a cover plane for a frame `width` pixels wide.
-int32_t CoverStride(int32_t width) {
-    return (width + 63) / 64 * 8 + 8;
-}
-
-// Clears the done bits of this thread's rows and starts drawing front to back.
-void BeginCover(const FrameCover& f) {
-    const int32_t top = std::max(0, ZELT_BandTop);
-    const int32_t bottom = std::min(ZELT_ChunkyHeight, ZELT_BandBottom);
-    if (bottom > top)
-        std::memset(f.done + intptr_t{top} * f.stride, 0,
-                    static_cast<size_t>(bottom - top) * static_cast<size_t>(f.stride));
-    ZELT_Cover = {f.done, f.pending, f.done, f.stride, true, INT32_MAX, -1, INT32_MAX, -1};
-}
-void EndCover() {
-    ZELT_Cover = {};
-}
-
-// True when, drawing front to back, nearer faces have drawn every pixel face f can reach in
-// this thread's rows: its corners' box, with two columns and a row to spare either side (the
-// edges a filler walks stray from the corners' columns by less than one), within the frame.
-// Faces crossing a depth plane (no screen position to go by) and faces so wide that their edge
-// steps wrap are always drawn.
-bool Covered(const ZELT_Face* f) {
-    const ZELT_Vertex *a = f->Corner[0], *b = f->Corner[1], *c = f->Corner[2];
-    if (!a || !b || !c) return true; // ZELT_RenderFace draws nothing
-    if ((f->FaceFlags & ZELT_FF_CLIP) &&
-        ((a->Outcode | b->Outcode | c->Outcode) & (ZELT_OC_NEAR | ZELT_OC_FAR)))
-        return false;
-    constexpr int32_t kSane = 16383;
-    for (const ZELT_Vertex* v : {a, b, c})
-        if (v->ScreenX < -kSane || v->ScreenX > kSane || v->ScreenY < -kSane || v->ScreenY > kSane)
-            return false;
-    const ZELT_CoverState& cover = ZELT_Cover;
-    const int32_t x0 = std::max(std::min({a->ScreenX, b->ScreenX, c->ScreenX}) - 2, 0);
-    const int32_t x1 = std::min(std::max({a->ScreenX, b->ScreenX, c->ScreenX}) + 2,
-                                ZELT_ChunkyWidth - 1);
-    const int32_t y0 = std::max({std::min({a->ScreenY, b->ScreenY, c->ScreenY}) - 1, 0,
-                                 ZELT_BandTop});
-    const int32_t y1 = std::min({std::max({a->ScreenY, b->ScreenY, c->ScreenY}) + 1,
-                                 ZELT_ChunkyHeight - 1, ZELT_BandBottom - 1});
-    if (x0 > x1 || y0 > y1) return true; // nothing of it lies in these rows
-    const int32_t k0 = x0 >> 6, k1 = x1 >> 6;
-    const uint64_t head = ~uint64_t{0} << (x0 & 63), tail = ~uint64_t{0} >> (63 - (x1 & 63));
-    for (int32_t y = y0; y <= y1; ++y) {
-        const auto* words = reinterpret_cast<const uint64_t*>(cover.done + intptr_t{y} * cover.stride);
-        if (k0 == k1) {
-            if ((words[k0] & head & tail) != (head & tail)) return false;
-            continue;
-        }
-        if ((words[k0] & head) != head || (words[k1] & tail) != tail) return false;
-        for (int32_t k = k0 + 1; k < k1; ++k)
-            if (words[k] != ~uint64_t{0}) return false;
-    }
-    return true;
-}
-
 // The pixels where entries behind the front part write markers: lights, and the corners of
 // faces of sparkling objects. A marker tells at the end whether anything nearer covered it, by
 // the pen found there, and the pen saved under it is put back; so where a face of the front part
@@ -427,15 +324,6 @@ void CloseMarkerPixels() {
     for (int32_t k = 0; k < m.kept; ++k) *m.at[k] = m.pen[k];
 }
 
-// A face entry that nothing of can show: not a sparkling object's (whose corners are marked
-// after it is drawn), and covered.
-bool Hidden(const ZELT_DeepEntry& e) {
-    if (e.Kind != ZELT_DE_FACE || !e.Item) return false;
-    const auto* face = static_cast<const ZELT_Face*>(e.Item);
-    if (face->Owner && (face->Owner->RenderFlags & ZELT_RF_SPARKLES)) return false;
-    return Covered(face);
-}
-
 // The first pass: faces and lights of the deep buffer in order, markers written as their owners
 // are drawn. With a cover, the entries from `front` on are drawn first, nearest first, each
 // leaving the pixels a nearer one drew; then the entries before `front`, back to front, leaving
@@ -447,7 +335,7 @@ void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
     if (!cover.done) front = count;
     const bool behindAfter = front < count && FindMarkerPixels(entries, front, reaches);
     if (!behindAfter) {
-        ClearRows(cover, nullptr);
+        ClearCoverRows(cover, nullptr);
         for (int32_t i = 0; i < front; ++i)
             if (reaches(i)) DrawEntry(entries[i], i, sink);
     }
@@ -457,15 +345,15 @@ void DrawEntries(const ZELT_DeepEntry* entries, int32_t count, int32_t front,
         const ZELT_DeepEntry& e = entries[i];
         // Entries from front on are faces (or draw nothing, NeedsItsPlace).
         if (reaches(i) && e.Kind == ZELT_DE_FACE && e.Item &&
-            !Covered(static_cast<const ZELT_Face*>(e.Item)))
+            !CoveredFace(static_cast<const ZELT_Face*>(e.Item)))
             DrawEntry(e, i, sink);
     }
-    if (behindAfter) ClearRows(cover, cover.done);
+    if (behindAfter) ClearCoverRows(cover, cover.done);
     if (behindAfter && front > 0) {
         OpenMarkerPixels(cover);
         ZELT_Cover.marks = false;
         for (int32_t i = 0; i < front; ++i)
-            if (reaches(i) && !Hidden(entries[i])) DrawEntry(entries[i], i, sink);
+            if (reaches(i) && !HiddenEntry(entries[i])) DrawEntry(entries[i], i, sink);
         CloseMarkerPixels();
     }
     EndCover();
