@@ -13,7 +13,9 @@
 #include "zelt/view.h"
 #include "zelt/workers.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <list>
 #include <vector>
 
@@ -51,10 +53,27 @@ Renderer& TheRenderer() {
 }
 
 void DrawAt(ZELT_Scene* scene, ZELT_XView* view, uint32_t t, uint32_t mode) {
+    // Drawn every face back to front, then as the programs draw (front part first, the clear
+    // with it): the two frames must be the same.
+    const size_t pixels = size_t{view->Width} * view->Height;
+    static std::vector<uint8_t> before, plain;
+    // Both start from the same frame (background modes that keep the last frame show it).
+    before.assign(view->ChunkyBuffer, view->ChunkyBuffer + pixels);
+    ZELT_SetFrontToBack(0);
     ZELT_SetSceneFrame(scene, t);
     ZELT_TransformScene(scene, scene->Camera, view);
     ZELT_ClearXView(scene, view);
     ZELT_RenderScene(scene, scene->Camera, view, mode);
+    plain.assign(view->ChunkyBuffer, view->ChunkyBuffer + pixels);
+    std::memcpy(view->ChunkyBuffer, before.data(), pixels);
+    ZELT_SetFrontToBack(1);
+    ZELT_SetSceneFrame(scene, t);
+    ZELT_TransformScene(scene, scene->Camera, view);
+    ZELT_ClearAndRenderScene(scene, scene->Camera, view, mode);
+    if (std::memcmp(plain.data(), view->ChunkyBuffer, pixels) != 0) {
+        std::fprintf(stderr, "fuzz_render: the frame drawn front to back differs\n");
+        std::abort();
+    }
 }
 
 } // namespace
