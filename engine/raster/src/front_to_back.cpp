@@ -12,8 +12,6 @@
 // of a sparkling object (the markers of its corners) or a face whose pens depend on the frame
 // under it (transparent ones, and every face in the wire mode, whose outline and fill pens
 // share a pixel where a span is one pixel wide). Entries that draw nothing do not count.
-namespace {
-
 bool NeedsItsPlace(const ZELT_DeepEntry& e) {
     if (e.Kind == ZELT_DE_FLARE) return e.Item != nullptr;
     if (e.Kind != ZELT_DE_FACE || !e.Item) return false;
@@ -29,8 +27,6 @@ bool NeedsItsPlace(const ZELT_DeepEntry& e) {
     default: return true;
     }
 }
-
-} // namespace
 
 int32_t FrontStart(const ZELT_DeepEntry* entries, int32_t count) {
     int32_t i = count;

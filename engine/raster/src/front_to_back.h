@@ -18,6 +18,9 @@ struct FrameCover {
     ZELT_XView* clearView;
 };
 
+// True when entry e must be drawn in its place in the depth order.
+bool NeedsItsPlace(const ZELT_DeepEntry& e);
+
 // Where the entries drawn front to back begin: after the last that must be drawn in its place
 // in the depth order (a light, a face of a sparkling object, a face whose pens depend on the
 // frame under it, every face in the wire mode).

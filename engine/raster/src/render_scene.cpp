@@ -391,7 +391,8 @@ constexpr Reach kEveryBand{-1, 32767};
 struct Banded {
     ZELT_Scene* scene;
     int32_t faces, capacity, height, bands;
-    int32_t front;    // FrontStart of the deep buffer
+    int32_t front;    // FrontStart of the deep buffer, from inPlace
+    int32_t inPlace[ZELT_MAX_WORKERS]; // per FindReach part: its last entry that keeps its place
     FrameCover cover; // null planes: back to front
     Found* found;     // bands lists of capacity entries each
     int32_t* count; // entries in each band's list
@@ -426,7 +427,14 @@ void FindReach(void* data, int32_t k, int32_t n) {
     auto& b = *static_cast<Banded*>(data);
     const int32_t first = static_cast<int32_t>(int64_t{b.faces} * k / n);
     const int32_t end = static_cast<int32_t>(int64_t{b.faces} * (k + 1) / n);
-    for (int32_t i = first; i < end; ++i) b.reach[i] = EntryReach(b.scene->DeepBuffer[i]);
+    const ZELT_DeepEntry* entries = b.scene->DeepBuffer;
+    for (int32_t i = first; i < end; ++i) b.reach[i] = EntryReach(entries[i]);
+    // The last entry of this part that must keep its place, when the frame has a cover.
+    int32_t last = -1;
+    if (b.cover.done)
+        for (int32_t i = end - 1; i >= first && last < 0; --i)
+            if (NeedsItsPlace(entries[i])) last = i;
+    b.inPlace[k] = last;
 }
 
 void EnterBand(int32_t k, int32_t n, int32_t height) {
@@ -546,12 +554,11 @@ int32_t BandCount(int32_t workers, int32_t capacity, int32_t height) {
     return std::max(std::min(bands, fit), workers);
 }
 
-void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int32_t front,
-                  int32_t capacity, int32_t workers, int32_t bands) {
+void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int32_t capacity,
+                  int32_t workers, int32_t bands) {
     Banded b{};
     b.scene = scene;
     b.faces = faces;
-    b.front = front;
     b.cover = scratch.cover;
     b.capacity = capacity;
     b.height = ZELT_ChunkyHeight;
@@ -560,6 +567,9 @@ void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int3
     b.count = scratch.count;
     b.reach = scratch.reach;
     ZELT_RunWorkers(workers, FindReach, &b);
+    b.front = 0;
+    for (int32_t k = 0; k < workers; ++k) b.front = std::max(b.front, b.inPlace[k] + 1);
+    if (b.front >= faces - 1) b.front = faces; // too little in front to draw it first
     ZELT_RunWorkers(workers, BandFaces, &b);
 
     // Merge by the order of a single-threaded frame; a list that would overflow keeps what a
@@ -613,7 +623,9 @@ void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
                         ZELT_ChunkyHeight <= 32767;
     const int32_t bands = banded ? BandCount(n, capacity, ZELT_ChunkyHeight) : 1;
     // Front to back needs the cover bytes, kept with buffers that ZELT_AllocDeepBuffer made.
-    const int32_t front = FrontStart(scene->DeepBuffer, faces);
+    // Where the front part begins is found by the workers of a banded frame (with the rows each
+    // entry reaches), here for one drawn by this thread.
+    const int32_t front = banded ? 0 : FrontStart(scene->DeepBuffer, faces);
     const bool covered = gFrontToBack && ZELT_Chunky && !InBand() && scene->DeepOrder &&
                          front < faces - 1 && ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
     const int32_t stride = covered ? CoverStride(ZELT_ChunkyWidth) : 0;
@@ -635,7 +647,7 @@ void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
         }
     }
     if (banded && scratched) {
-        RenderBanded(scene, scratch, faces, front, capacity, n, bands);
+        RenderBanded(scene, scratch, faces, capacity, n, bands);
         return;
     }
 
