@@ -119,6 +119,19 @@ inline void Advance(Eight& e, uint64_t by) {
     e.lo1 = lo1;
 }
 
+// The positions p, p + d, ..., p + 7d.
+inline Eight EightFrom(uint64_t p, uint64_t d) {
+    Eight e;
+    for (int k = 0; k < 4; ++k) {
+        const uint64_t a = p + d * static_cast<uint64_t>(k), b = p + d * (k + 4u);
+        e.lo0[k] = static_cast<uint32_t>(a);
+        e.hi0[k] = static_cast<uint32_t>(a >> 32);
+        e.lo1[k] = static_cast<uint32_t>(b);
+        e.hi1[k] = static_cast<uint32_t>(b >> 32);
+    }
+    return e;
+}
+
 // The texel indices from the map's first texel: the signed index with its top bit flipped.
 inline Indices IndicesOf(const Eight& e) {
     const Words a = ((e.lo0 & 0xFF00u) ^ 0x8000u) | (e.hi0 & 0xFFu);
@@ -135,14 +148,7 @@ template <typename Texel>
 void BackgroundRow(uint8_t* out, uint32_t width, uint64_t p, uint64_t d, const Texel* texels) {
     uint32_t x = 0;
     if (width >= 8) {
-        Eight e;
-        for (int k = 0; k < 4; ++k) {
-            const uint64_t a = p + d * static_cast<uint64_t>(k), b = p + d * (k + 4u);
-            e.lo0[k] = static_cast<uint32_t>(a);
-            e.hi0[k] = static_cast<uint32_t>(a >> 32);
-            e.lo1[k] = static_cast<uint32_t>(b);
-            e.hi1[k] = static_cast<uint32_t>(b >> 32);
-        }
+        Eight e = EightFrom(p, d);
         const uint64_t d8 = d * 8;
         const Texel* first = texels - 0x8000;
         uint8_t* o = out;
@@ -174,14 +180,7 @@ void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, uint
     for (; x < x1 && (x & 7); ++x, p += d)
         if (open(x)) out[x] = PenOf(texels, TexelIndex(p));
     if (x + 8 <= x1) {
-        Eight e;
-        for (int k = 0; k < 4; ++k) {
-            const uint64_t a = p + d * static_cast<uint64_t>(k), b = p + d * (k + 4u);
-            e.lo0[k] = static_cast<uint32_t>(a);
-            e.hi0[k] = static_cast<uint32_t>(a >> 32);
-            e.lo1[k] = static_cast<uint32_t>(b);
-            e.hi1[k] = static_cast<uint32_t>(b >> 32);
-        }
+        Eight e = EightFrom(p, d);
         const uint64_t d8 = d * 8;
         const Texel* first = texels - 0x8000;
         const uint32_t start = x;

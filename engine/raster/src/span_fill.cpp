@@ -168,6 +168,21 @@ inline int32_t Column(uint32_t x) {
     return static_cast<int32_t>(x >> 16);
 }
 
+// The last n (1 to 7) pixels of a span from p, with the indices of their group: each case
+// writes its pixel and falls through to the ones before it.
+template <int dir, class Pixel>
+[[gnu::always_inline]] inline void Tail(uint8_t* p, int32_t n, Lanes a, Lanes b, Pixel& pixel) {
+    switch (n) {
+    case 7: pixel(p + dir * 6, uint32_t{a[6]}, uint32_t{b[6]}); [[fallthrough]];
+    case 6: pixel(p + dir * 5, uint32_t{a[5]}, uint32_t{b[5]}); [[fallthrough]];
+    case 5: pixel(p + dir * 4, uint32_t{a[4]}, uint32_t{b[4]}); [[fallthrough]];
+    case 4: pixel(p + dir * 3, uint32_t{a[3]}, uint32_t{b[3]}); [[fallthrough]];
+    case 3: pixel(p + dir * 2, uint32_t{a[2]}, uint32_t{b[2]}); [[fallthrough]];
+    case 2: pixel(p + dir * 1, uint32_t{a[1]}, uint32_t{b[1]}); [[fallthrough]];
+    default: pixel(p, uint32_t{a[0]}, uint32_t{b[0]});
+    }
+}
+
 // Writes n (at least 1) pixels from column x of `line` in direction dir (+1 or -1), the
 // channels of the first eight in `c` and moving by st. `pixel(dst, a, b)` writes one pen from
 // the index a of channels 1 and 2 and the index b of channels 3 and 4. A last group of fewer
@@ -188,16 +203,7 @@ inline void Run(uint8_t* line, int32_t x, int32_t n, SpanLanes c, const Steps& s
     }
     if (n > 0) {
         const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
-        // Each case writes its pixel and falls through to the ones before it.
-        switch (n) {
-        case 7: pixel(p + dir * 6, uint32_t{a[6]}, uint32_t{b[6]}); [[fallthrough]];
-        case 6: pixel(p + dir * 5, uint32_t{a[5]}, uint32_t{b[5]}); [[fallthrough]];
-        case 5: pixel(p + dir * 4, uint32_t{a[4]}, uint32_t{b[4]}); [[fallthrough]];
-        case 4: pixel(p + dir * 3, uint32_t{a[3]}, uint32_t{b[3]}); [[fallthrough]];
-        case 3: pixel(p + dir * 2, uint32_t{a[2]}, uint32_t{b[2]}); [[fallthrough]];
-        case 2: pixel(p + dir * 1, uint32_t{a[1]}, uint32_t{b[1]}); [[fallthrough]];
-        default: pixel(p, uint32_t{a[0]}, uint32_t{b[0]});
-        }
+        Tail<dir>(p, n, a, b, pixel);
     }
 }
 
@@ -268,15 +274,7 @@ template <int dir, class Pixel>
                 pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
         return;
     }
-    switch (n) {
-    case 7: pixel(p + dir * 6, uint32_t{a[6]}, uint32_t{b[6]}); [[fallthrough]];
-    case 6: pixel(p + dir * 5, uint32_t{a[5]}, uint32_t{b[5]}); [[fallthrough]];
-    case 5: pixel(p + dir * 4, uint32_t{a[4]}, uint32_t{b[4]}); [[fallthrough]];
-    case 4: pixel(p + dir * 3, uint32_t{a[3]}, uint32_t{b[3]}); [[fallthrough]];
-    case 3: pixel(p + dir * 2, uint32_t{a[2]}, uint32_t{b[2]}); [[fallthrough]];
-    case 2: pixel(p + dir * 1, uint32_t{a[1]}, uint32_t{b[1]}); [[fallthrough]];
-    default: pixel(p, uint32_t{a[0]}, uint32_t{b[0]});
-    }
+    Tail<dir>(p, n, a, b, pixel);
 }
 
 // The cover of a face being drawn front to back, held in locals for its walk.
