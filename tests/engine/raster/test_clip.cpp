@@ -35,11 +35,28 @@ int32_t Moved(int32_t p, int32_t q, int32_t t) {
     return p - static_cast<int32_t>((static_cast<int64_t>(q - p) * t) >> 16);
 }
 
+// The view settings the clipper reads, as a case found them: each case starts from the same
+// settings whatever the cases before it set (the perspective table's set-up also leaves the
+// depth where its factors gain precision behind).
+struct ViewSettings {
+    int32_t nearDistance = ZELT_NearPlaneDistance, farDistance = ZELT_FarPlaneDistance;
+    int32_t nearParam = ZELT_NearPerspectiveParam, farParam = ZELT_FarPerspectiveParam;
+    int32_t precision = ZELT_PTPrecisionDecrese;
+    void Restore() const {
+        ZELT_NearPlaneDistance = nearDistance;
+        ZELT_FarPlaneDistance = farDistance;
+        ZELT_NearPerspectiveParam = nearParam;
+        ZELT_FarPerspectiveParam = farParam;
+        ZELT_PTPrecisionDecrese = precision;
+    }
+};
+
 struct Clip : ::testing::Test {
     Frame frame{200, 200};
     ZELT_Entity owner{};
     std::array<ZELT_Vertex, 3> v{};
     ZELT_Face face{};
+    ViewSettings saved;
 
     void SetUp() override {
         ZELT_RenderTypeMask = 16;
@@ -52,6 +69,8 @@ struct Clip : ::testing::Test {
     void TearDown() override {
         EXPECT_TRUE(frame.GuardsIntact());
         EXPECT_EQ(RenderingTypeClipped, 0);
+        ZELT_FreePerspectiveTable();
+        saved.Restore();
     }
     void Corners(ZELT_Vertex a, ZELT_Vertex b, ZELT_Vertex c) {
         v = {a, b, c};
@@ -160,7 +179,6 @@ TEST_F(Clip, NearCornerIsProjectedWithTheNearFactor) {
     }
     EXPECT_EQ(rcf_tmpVertices[1].ScreenX, v[1].ScreenX); // copies of the corners in front
     EXPECT_EQ(rcf_tmpVertices[2].ScreenX, v[2].ScreenX);
-    ZELT_FreePerspectiveTable();
 }
 
 TEST_F(Clip, FaceOutsideNearACornerDrawsNothing) {
@@ -180,6 +198,7 @@ TEST_F(Clip, SixPlanesGiveNineVerticesAndSevenPieces) {
     ZELT_FarPlaneDistance = 100;
     ZELT_NearPerspectiveParam = 256;
     ZELT_FarPerspectiveParam = 65536;
+    ZELT_PTPrecisionDecrese = 0; // the far factor has 16 fraction bits
     ZELT_Vertex a = Corner(-22, -14), b{}, c{};
     a.ViewX = -61, a.ViewY = -57, a.ViewZ = 50;
     b.ViewX = 137, b.ViewY = 31, b.ViewZ = 0, b.Outcode = ZELT_OC_NEAR;
