@@ -69,12 +69,9 @@ bool RenderContext::Init(const RenderOptions& options, std::string* error) {
     return true;
 }
 
-Frame RenderContext::Render(ViewScene& vs, uint32_t ticks) {
-    Frame frame;
-    if (!view_ || !vs.scene || !vs.palette) return frame; // not set up: an empty frame
-    frame.width = view_->Width;
-    frame.height = view_->Height;
-    const size_t count = static_cast<size_t>(frame.width) * frame.height;
+const uint8_t* RenderContext::Draw(ViewScene& vs, uint32_t ticks) {
+    if (!view_ || !vs.scene || !vs.palette) return nullptr; // not set up: an empty frame
+    const size_t count = static_cast<size_t>(view_->Width) * view_->Height;
     ZELT_Scene* scene = vs.scene.get();
     if (vs.serial != lastSerial_) {
         std::memset(view_->ChunkyBuffer, 0, count);
@@ -91,7 +88,16 @@ Frame RenderContext::Render(ViewScene& vs, uint32_t ticks) {
 
     // The scene's table must not outlive it in the global.
     ZELT_ShineLUT = nullptr;
-    frame.pens.assign(view_->ChunkyBuffer, view_->ChunkyBuffer + count);
+    return view_->ChunkyBuffer;
+}
+
+Frame RenderContext::Render(ViewScene& vs, uint32_t ticks) {
+    Frame frame;
+    const uint8_t* pens = Draw(vs, ticks);
+    if (!pens) return frame;
+    frame.width = view_->Width;
+    frame.height = view_->Height;
+    frame.pens.assign(pens, pens + static_cast<size_t>(frame.width) * frame.height);
     for (size_t i = 0; i < frame.rgb.size(); ++i)
         frame.rgb[i] = static_cast<uint8_t>(vs.palette->RGB8[i]);
     return frame;

@@ -128,6 +128,10 @@ class RenderContext {
     // one starts from pen 0. Before a successful Init, or for an empty ViewScene, the frame is
     // empty (no pens).
     Frame Render(ViewScene& vs, uint32_t ticks);
+    // The same frame drawn into the render view alone, for callers that time the drawing: its
+    // pens (width() x height(), kept until the next frame), or null where Render gives an
+    // empty frame.
+    const uint8_t* Draw(ViewScene& vs, uint32_t ticks);
 
     uint32_t width() const { return options_.width; }
     uint32_t height() const { return RenderHeight(options_.width); }
