@@ -197,17 +197,45 @@ void DrawFlare(const ZELT_LightEffect* effect, int32_t x, int32_t y, int32_t z) 
 void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, int32_t columns,
                   uint8_t* destination, uint16_t* const* rowTable, const uint8_t* table,
                   int32_t modulo) {
-    auto vv = static_cast<uint32_t>(v);
-    for (int32_t r = 0; r < rows; ++r) {
-        const uint16_t* src = rowTable[vv >> 16];
-        auto uu = static_cast<uint32_t>(u);
-        for (int32_t c = 0; c < columns; ++c) {
-            *destination = table[(src[uu >> 16] & 0xFF00u) | *destination];
-            ++destination;
+    if (rows <= 0 || columns <= 0) return;
+    if (modulo < 0) {
+        // Rows that overlap must be drawn in order, pixel by pixel.
+        auto vv = static_cast<uint32_t>(v);
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint16_t* src = rowTable[vv >> 16];
+            auto uu = static_cast<uint32_t>(u);
+            for (int32_t c = 0; c < columns; ++c) {
+                *destination = table[(src[uu >> 16] & 0xFF00u) | *destination];
+                ++destination;
+                uu += static_cast<uint32_t>(du);
+            }
+            vv += static_cast<uint32_t>(dv);
+            destination += modulo;
+        }
+        return;
+    }
+    // Every row reads the same texel columns: they are found once for a strip of columns and
+    // then read for each row of it. Each pixel depends on itself alone, so strips may go first.
+    constexpr int32_t kStrip = 512;
+    uint16_t texelColumn[kStrip];
+    const intptr_t pitch = intptr_t{columns} + modulo;
+    auto uu = static_cast<uint32_t>(u);
+    for (int32_t first = 0; first < columns; first += kStrip) {
+        const int32_t n = std::min(kStrip, columns - first);
+        for (int32_t k = 0; k < n; ++k) {
+            texelColumn[k] = static_cast<uint16_t>(uu >> 16);
             uu += static_cast<uint32_t>(du);
         }
-        vv += static_cast<uint32_t>(dv);
-        destination += modulo;
+        auto vv = static_cast<uint32_t>(v);
+        uint8_t* row = destination + first;
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint16_t* src = rowTable[vv >> 16];
+#pragma GCC unroll 4
+            for (int32_t k = 0; k < n; ++k)
+                row[k] = table[(src[texelColumn[k]] & 0xFF00u) | row[k]];
+            vv += static_cast<uint32_t>(dv);
+            row += pitch;
+        }
     }
 }
 
