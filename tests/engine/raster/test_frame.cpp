@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <random>
 
 using namespace rastertest;
 
@@ -329,6 +330,40 @@ TEST(MapRect, BlitsThroughTheTable) {
             const int texel = (y - 1) / 2 * 16 + (x - 1) / 2;
             EXPECT_EQ(dest[y * 10 + x], in ? (texel ^ 0x80) : 0x80) << x << "," << y;
         }
+}
+
+// Wide blits (more columns than one strip of texel columns, with odd steps and start points)
+// against the blit written out pixel by pixel, on a destination of random pens.
+TEST(MapRect, WideBlitsMatchThePixelByPixelBlit) {
+    std::mt19937 rng(7);
+    SpriteMap sprite(300, 40, [&rng](int, int) { return static_cast<int>(rng() % 256); });
+    std::vector<uint8_t> table(65536);
+    for (auto& t : table) t = static_cast<uint8_t>(rng());
+    struct Case {
+        int32_t u, v, du, dv, rows, columns, pitch;
+    } cases[] = {
+        {0, 0, 0x4000, 0x10000, 5, 1100, 1200},     // three strips, the last one short
+        {0x1234, 0x8000, 0x3FFF, 0x7777, 7, 512, 513}, // exactly one strip
+        {0xFFFF, 0x20000, 0x11111, 0x3000, 3, 1025, 1025}, // one pixel in a third strip, no gap
+        {0x5000, 0, 0x100, 0x8000, 9, 37, 50},         // a small sprite
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        std::vector<uint8_t> got(static_cast<size_t>(c.pitch) * c.rows + 16);
+        for (auto& p : got) p = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> want = got;
+        auto vv = static_cast<uint32_t>(c.v);
+        for (int32_t r = 0; r < c.rows; ++r, vv += static_cast<uint32_t>(c.dv)) {
+            auto uu = static_cast<uint32_t>(c.u);
+            for (int32_t x = 0; x < c.columns; ++x, uu += static_cast<uint32_t>(c.du)) {
+                uint8_t& d = want[static_cast<size_t>(r) * c.pitch + x];
+                d = table[(sprite.rows[vv >> 16][uu >> 16] & 0xFF00u) | d];
+            }
+        }
+        ZELT_MapRect(c.u, c.v, c.du, c.dv, c.rows, c.columns, got.data(), sprite.rows.data(),
+                     table.data(), c.pitch - c.columns);
+        EXPECT_EQ(got, want);
+    }
 }
 
 } // namespace
