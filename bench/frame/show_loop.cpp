@@ -3,7 +3,8 @@
 // checking that a change to the renderer leaves every frame of the shows' scenes as it was (the
 // hash of all frames is printed, and each scene's time per frame).
 //   ZELT_WORKERS=1 valgrind --tool=callgrind build/bench/frame/show_loop 1920 4
-//   build/bench/frame/show_loop WIDTH MOMENTS [karvelle|tolmenn]
+//   build/bench/frame/show_loop WIDTH MOMENTS [karvelle|tolmenn|all [SCENE]]
+// SCENE keeps the scenes whose file name holds it (such as Star).
 #include "show_frames.h"
 
 #include <chrono>
@@ -15,10 +16,11 @@
 int main(int argc, char** argv) {
     const int width = argc > 1 ? std::atoi(argv[1]) : 1920;
     const int moments = argc > 2 ? std::atoi(argv[2]) : 4;
-    const char* only = argc > 3 ? argv[3] : nullptr;
+    const char* only = argc > 3 && std::strcmp(argv[3], "all") != 0 ? argv[3] : nullptr;
+    const char* named = argc > 4 ? argv[4] : nullptr;
     if (width < static_cast<int>(zview::kMinWidth) || width > static_cast<int>(zview::kMaxWidth) ||
         moments < 1) {
-        std::fprintf(stderr, "usage: show_loop WIDTH MOMENTS [karvelle|tolmenn]\n");
+        std::fprintf(stderr, "usage: show_loop WIDTH MOMENTS [karvelle|tolmenn|all [SCENE]]\n");
         return 2;
     }
     uint64_t hash = 0xcbf29ce484222325ull;
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     int frames = 0;
     for (const dg::ShowScene& s : dg::kShowScenes) {
         if (only && std::strcmp(only, showframes::ShowName(s.show)) != 0) continue;
+        if (named && !std::strstr(s.scene, named)) continue;
         showframes::Scene scene;
         std::string error;
         if (!scene.Open(s, static_cast<uint32_t>(width), static_cast<uint32_t>(moments), &error)) {
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
                     ms / scene.moments);
         total += ms;
         frames += static_cast<int>(scene.moments);
+    }
+    if (frames == 0) {
+        std::fprintf(stderr, "show_loop: no scene is named so\n");
+        return 2;
     }
     std::printf("%d frames at %dx%u: %.3f ms per frame, all frames %016llx\n", frames, width,
                 zview::RenderHeight(static_cast<uint32_t>(width)), total / frames,
