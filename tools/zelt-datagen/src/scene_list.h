@@ -29,6 +29,7 @@ inline constexpr ShowScene kShowScenes[] = {
     {Show::Karvelle, "Data/End.zelt",        "Data/End.palette",      64000},
     {Show::Karvelle, "Data/End1.zelt",       "Data/End.palette",      64000},
     {Show::Karvelle, "Data/Fly.zelt",        "Data/Fly.palette",      64000},
+    {Show::Tolmenn,  "Data/IntroScene.zelt", "Data/Ombra.palette",    32000},
     {Show::Tolmenn,  "Data/Quake2.zelt",     "Data/Quake.palette",    32000},
     {Show::Tolmenn,  "Data/SkarnScene.zelt", "Data/Skarn.palette",    64000},
     {Show::Tolmenn,  "Data/BabeScene.zelt",  "Data/Skarn.palette",    64000},
