@@ -105,17 +105,50 @@ void PutScaledTextClip(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t 
 
 void PutScaledText(uint32_t x0, uint32_t y0, uint32_t xStep, uint32_t yStep, int32_t rows,
                    int32_t columns, uint8_t* dest, const uint8_t* const* lines, int32_t modulo) {
-    uint32_t y = y0;
-    for (int32_t r = 0; r < rows; r++) {
-        const uint8_t* line = lines[y >> 16];
-        uint32_t x = x0;
-        for (int32_t c = 0; c < columns; c++) {
-            const uint8_t pen = line[x >> 16];
-            if (pen != 0) *dest = pen;
-            dest++;
+    if (rows <= 0 || columns <= 0) return;
+    if (modulo < 0) {
+        // Rows that overlap are drawn in order, pixel by pixel.
+        uint32_t y = y0;
+        for (int32_t r = 0; r < rows; r++) {
+            const uint8_t* line = lines[y >> 16];
+            uint32_t x = x0;
+            for (int32_t c = 0; c < columns; c++) {
+                const uint8_t pen = line[x >> 16];
+                if (pen != 0) *dest = pen;
+                dest++;
+                x += xStep;
+            }
+            y += yStep;
+            dest += modulo;
+        }
+        return;
+    }
+    // Every row samples the same source columns: they are found once for a strip of columns and
+    // read for each row of it. A pixel takes the pen where there is ink and keeps its own where
+    // there is none, chosen without a branch (the edges of the letters would otherwise each cost
+    // a branch the processor cannot foretell). Each pixel depends on itself alone, so strips
+    // may go first.
+    constexpr int32_t kStrip = 512;
+    uint16_t sourceColumn[kStrip];
+    const intptr_t pitch = intptr_t{columns} + modulo;
+    uint32_t x = x0;
+    for (int32_t first = 0; first < columns; first += kStrip) {
+        const int32_t n = columns - first < kStrip ? columns - first : kStrip;
+        for (int32_t k = 0; k < n; k++) {
+            sourceColumn[k] = static_cast<uint16_t>(x >> 16);
             x += xStep;
         }
-        y += yStep;
-        dest += modulo;
+        uint32_t y = y0;
+        uint8_t* row = dest + first;
+        for (int32_t r = 0; r < rows; r++) {
+            const uint8_t* line = lines[y >> 16];
+            for (int32_t k = 0; k < n; k++) {
+                const uint32_t pen = line[sourceColumn[k]];
+                const uint32_t keep = pen == 0 ? 0xFFu : 0u;
+                row[k] = static_cast<uint8_t>(pen | (row[k] & keep));
+            }
+            y += yStep;
+            row += pitch;
+        }
     }
 }

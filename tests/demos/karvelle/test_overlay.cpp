@@ -89,6 +89,16 @@ TEST(TextOverlay, Width640DoublesAndOddSizesMoveOnePixelBack) {
     }
 }
 
+// A whole layout line at four times its size: 1280 columns, wider than the scaler takes in one
+// strip of source columns.
+TEST(TextOverlay, Width1280QuadruplesAWholeLine) {
+    Bitmap b(320, 30);
+    b.Select();
+    Frame f(1280, 200);
+    PutScaledTextA(f.px.data(), 0, 0, 320, 30, f.w);
+    ExpectPlaced(f, b, 0, 0, 4);
+}
+
 TEST(TextOverlay, PenZeroLeavesTheFrame) {
     std::vector<uint8_t> clear(40 * 10, 0);
     CalcLinea(clear.data(), 40, 10);
