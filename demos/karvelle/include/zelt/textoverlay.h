@@ -30,7 +30,8 @@ void PutScaledTextClip(uint8_t* frame, int32_t x, int32_t y, int32_t w, int32_t 
 
 // Nearest-sample scaler over 16.16 unsigned source coordinates: for each of `rows` rows the
 // source line is lines[y >> 16] (y from y0 by yStep), and for each of `columns` pixels the pen
-// line[x >> 16] (x from x0 by xStep) is written to dest unless it is 0; dest advances by one per
-// pixel and by `modulo` after each row. No allocation, no division.
+// line[x >> 16] (x from x0 by xStep) is drawn at dest unless it is 0, which leaves the pixel's
+// pen as it was (the pixel may be written with that same pen); dest advances by one per pixel and
+// by `modulo` after each row. No allocation, no division.
 void PutScaledText(uint32_t x0, uint32_t y0, uint32_t xStep, uint32_t yStep, int32_t rows,
                    int32_t columns, uint8_t* dest, const uint8_t* const* lines, int32_t modulo);
