@@ -8,15 +8,15 @@
 
 #include <algorithm>
 
-thread_local int16_t RenderingTypeClipped = 0;
-thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];
-thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES];
-thread_local ZELT_Vertex* tmpClipVertices = nullptr;
-thread_local ZELT_Vertex* tmpClipEnd = nullptr;
-thread_local int32_t VerticesCounter = 0;
-thread_local int32_t VerticesCounter2 = 0;
-thread_local const int32_t* EnvCorection = nullptr;
-thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES];
+constinit thread_local int16_t RenderingTypeClipped = 0;
+constinit thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES] = {};
+constinit thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES] = {};
+constinit thread_local ZELT_Vertex* tmpClipVertices = nullptr;
+constinit thread_local ZELT_Vertex* tmpClipEnd = nullptr;
+constinit thread_local int32_t VerticesCounter = 0;
+constinit thread_local int32_t VerticesCounter2 = 0;
+constinit thread_local const int32_t* EnvCorection = nullptr;
+constinit thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES] = {};
 
 namespace {
 

@@ -5,19 +5,19 @@
 
 #include <utility>
 
-thread_local int32_t xl = 0, dxl = 0;
-thread_local int32_t xs1 = 0, dxs1 = 0;
-thread_local int32_t h1 = 0;
-thread_local int32_t xs2 = 0, dxs2 = 0;
-thread_local int32_t h2 = 0;
-thread_local int32_t section = 0;
-thread_local int32_t Side = 0;
-thread_local uint8_t* StartOfChunky = nullptr;
-thread_local int32_t StartRow = 0;
-thread_local int32_t ouvst1 = 0, ouvst2 = 0, ouvst3 = 0, ouvst4 = 0;
-thread_local int32_t ouvstd1 = 0, ouvstd2 = 0, ouvstd3 = 0, ouvstd4 = 0;
-thread_local int32_t iuvstd1 = 0, iuvstd2 = 0, iuvstd3 = 0, iuvstd4 = 0;
-thread_local int32_t ZELT_BandTop = 0, ZELT_BandBottom = INT32_MAX;
+constinit thread_local int32_t xl = 0, dxl = 0;
+constinit thread_local int32_t xs1 = 0, dxs1 = 0;
+constinit thread_local int32_t h1 = 0;
+constinit thread_local int32_t xs2 = 0, dxs2 = 0;
+constinit thread_local int32_t h2 = 0;
+constinit thread_local int32_t section = 0;
+constinit thread_local int32_t Side = 0;
+constinit thread_local uint8_t* StartOfChunky = nullptr;
+constinit thread_local int32_t StartRow = 0;
+constinit thread_local int32_t ouvst1 = 0, ouvst2 = 0, ouvst3 = 0, ouvst4 = 0;
+constinit thread_local int32_t ouvstd1 = 0, ouvstd2 = 0, ouvstd3 = 0, ouvstd4 = 0;
+constinit thread_local int32_t iuvstd1 = 0, iuvstd2 = 0, iuvstd3 = 0, iuvstd4 = 0;
+constinit thread_local int32_t ZELT_BandTop = 0, ZELT_BandBottom = INT32_MAX;
 
 namespace {
 

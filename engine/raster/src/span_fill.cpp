@@ -441,7 +441,7 @@ template <class Draw> void WithReaders(const ZELT_Map* m1, const ZELT_Map* m2, D
 
 } // namespace
 
-thread_local ZELT_CoverState ZELT_Cover = {};
+constinit thread_local ZELT_CoverState ZELT_Cover = {};
 
 void SettleCover() {
     ZELT_CoverState& c = ZELT_Cover;
