@@ -1,5 +1,6 @@
-// Frames of every scene of both generated shows at 1920 x 1200, on one worker and on all, 16
-// moments of each scene per iteration; frames_per_second is the scene's drawing rate.
+// Frames of every scene of both generated shows at 1920 x 1200, on one worker and on as many as
+// the programs use (ZELT_WORKERS, else the processors, at most 16; argument 0), 16 moments of
+// each scene per iteration; frames_per_second is the scene's drawing rate.
 #include "show_frames.h"
 
 #include "zelt/workers.h"
@@ -12,7 +13,9 @@ namespace {
 
 void DrawScene(benchmark::State& state, const dg::ShowScene* s) {
     constexpr uint32_t kMoments = 16;
-    const auto workers = static_cast<int32_t>(state.range(0));
+    // The count the programs would use, read before any case sets one.
+    static const int32_t everyWorker = ZELT_RenderWorkers();
+    const auto workers = state.range(0) > 0 ? static_cast<int32_t>(state.range(0)) : everyWorker;
     showframes::Scene scene;
     std::string error;
     if (!scene.Open(*s, 1920, kMoments, &error)) {
@@ -24,7 +27,7 @@ void DrawScene(benchmark::State& state, const dg::ShowScene* s) {
         for (uint32_t k = 0; k < kMoments; ++k) benchmark::DoNotOptimize(scene.Draw(k));
     state.counters["frames_per_second"] =
         benchmark::Counter(kMoments, benchmark::Counter::kIsIterationInvariantRate);
-    ZELT_SetRenderWorkers(1);
+    ZELT_SetRenderWorkers(everyWorker);
 }
 
 const bool kRegistered = [] {
@@ -33,7 +36,7 @@ const bool kRegistered = [] {
                                  (s.scene + 5) + "/1920x1200/workers";
         benchmark::RegisterBenchmark(name.c_str(), DrawScene, &s)
             ->Arg(1)
-            ->Arg(ZELT_MAX_WORKERS)
+            ->Arg(0)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

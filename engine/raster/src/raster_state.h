@@ -13,18 +13,33 @@ struct ZELT_Map;
 // ---------------------------------------------------------------------------------------------
 // Edge walking. Positions are 16.16, channels 8.8.
 
-extern constinit thread_local int32_t xl, dxl;        // long edge: x on the current row, step per row
-extern constinit thread_local int32_t xs1, dxs1;      // current short edge: x on the current row, step per row
-extern constinit thread_local int32_t h1;             // rows left in the current section
-extern constinit thread_local int32_t xs2, dxs2;      // second short edge: start x, step per row
-extern constinit thread_local int32_t h2;             // rows of the second section
-extern constinit thread_local int32_t section;        // sections still to switch to
-extern constinit thread_local int32_t Side;           // negative: the long edge lies left of the short edges
-extern constinit thread_local uint8_t* StartOfChunky; // first byte of the current row in ZELT_Chunky
-extern constinit thread_local int32_t StartRow;        // the row StartOfChunky was set to by the set-up
-extern constinit thread_local int32_t ouvst1, ouvst2, ouvst3, ouvst4;     // channels on the long edge, current row
-extern constinit thread_local int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4; // channel steps per row along the long edge
-extern constinit thread_local int32_t iuvstd1, iuvstd2, iuvstd3, iuvstd4; // channel steps per pixel along a span
+// Every thread's own, declared constinit (each is initialised with a constant): a use from
+// another file then reads the variable straight away, with no check for an initialiser first.
+
+// Long edge: x on the current row, step per row.
+extern constinit thread_local int32_t xl, dxl;
+// Current short edge: x on the current row, step per row.
+extern constinit thread_local int32_t xs1, dxs1;
+// Rows left in the current section.
+extern constinit thread_local int32_t h1;
+// Second short edge: start x, step per row.
+extern constinit thread_local int32_t xs2, dxs2;
+// Rows of the second section.
+extern constinit thread_local int32_t h2;
+// Sections still to switch to.
+extern constinit thread_local int32_t section;
+// Negative: the long edge lies left of the short edges.
+extern constinit thread_local int32_t Side;
+// First byte of the current row in ZELT_Chunky.
+extern constinit thread_local uint8_t* StartOfChunky;
+// The row StartOfChunky was set to by the set-up.
+extern constinit thread_local int32_t StartRow;
+// Channels on the long edge, current row.
+extern constinit thread_local int32_t ouvst1, ouvst2, ouvst3, ouvst4;
+// Channel steps per row along the long edge.
+extern constinit thread_local int32_t ouvstd1, ouvstd2, ouvstd3, ouvstd4;
+// Channel steps per pixel along a span.
+extern constinit thread_local int32_t iuvstd1, iuvstd2, iuvstd3, iuvstd4;
 
 // Set-up routines: sort the corners by row and fill the state above. 0: draw the face; 1: it is
 // degenerate (all corners on one row, or for B to D the middle corner on the long edge).
@@ -96,16 +111,23 @@ void SettleCover();
 constexpr int ZELT_CLIP_VERTICES = 9; // a triangle cut by six planes has at most 9 corners
 constexpr int ZELT_CLIP_PIECES = 7;   // and is drawn as a fan of at most 7 triangles
 
-extern constinit thread_local int16_t RenderingTypeClipped; // 1 while ZELT_RenderFace draws a clipped piece
-extern constinit thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];  // depth pass, then y pass output
-extern constinit thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES]; // x pass output
-extern constinit thread_local ZELT_Vertex* tmpClipVertices;                     // write cursor of the current pass
-extern constinit thread_local ZELT_Vertex* tmpClipEnd; // one past the last slot of the current pass's array
-extern constinit thread_local int32_t VerticesCounter;  // last vertex of the depth pass; fan size after the y pass
-extern constinit thread_local int32_t VerticesCounter2; // last vertex of the x pass
-extern constinit thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES]; // fan k: vertices 0, k + 1, k + 2
-                                                              // (set as each piece is drawn)
-extern constinit thread_local const int32_t* EnvCorection;              // centre of ZELT_EnvCorrectionTable
+// 1 while ZELT_RenderFace draws a clipped piece.
+extern constinit thread_local int16_t RenderingTypeClipped;
+// Depth pass, then y pass output.
+extern constinit thread_local ZELT_Vertex rcf_tmpVertices[ZELT_CLIP_VERTICES];
+// X pass output.
+extern constinit thread_local ZELT_Vertex rcf_tmp2Vertices[ZELT_CLIP_VERTICES];
+// Write cursor of the current pass, and one past the last slot of its array.
+extern constinit thread_local ZELT_Vertex* tmpClipVertices;
+extern constinit thread_local ZELT_Vertex* tmpClipEnd;
+// Last vertex of the depth pass; fan size after the y pass.
+extern constinit thread_local int32_t VerticesCounter;
+// Last vertex of the x pass.
+extern constinit thread_local int32_t VerticesCounter2;
+// Fan k: vertices 0, k + 1, k + 2 (set as each piece is drawn).
+extern constinit thread_local ZELT_Face rcf_tmpFaces[ZELT_CLIP_PIECES];
+// Centre of ZELT_EnvCorrectionTable.
+extern constinit thread_local const int32_t* EnvCorection;
 
 // Clips the face against the near and far planes and the screen and draws the pieces.
 void RenderClipFace(const ZELT_Face* face);
