@@ -7,6 +7,7 @@
 #include "zelt/workers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -141,66 +142,123 @@ inline Indices IndicesOf(const Eight& e) {
                                    2, 4, 6, 8, 10, 12, 14);
 }
 
-// One row of `width` pixels from the packed position p, stepping by d: eight pixels at a time,
-// then one at a time. Either source has a loop of its own: the choice is made once a row, not
-// once a pixel.
-template <typename Texel>
-void BackgroundRow(uint8_t* out, uint32_t width, uint64_t p, uint64_t d, const Texel* texels) {
-    uint32_t x = 0;
-    if (width >= 8) {
-        Eight e = EightFrom(p, d);
-        const uint64_t d8 = d * 8;
-        const Texel* first = texels - 0x8000;
-        uint8_t* o = out;
-        for (; x + 8 <= width; x += 8, o += 8) {
-            const Indices i = IndicesOf(e);
-#pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k) o[k] = PenAt(first, i[k]);
-            Advance(e, d8);
-        }
-        p += d8 * (x / 8);
+// The map is spread over the whole frame, so at the sizes of today's screens one texel covers
+// many pixels (on the shows at 1920 x 1200, 77 % of the groups of eight read one texel and 22 %
+// two). The row is drawn in blocks of sixteen pixels: a block whose first and last pixels read
+// the same texel reads it for every pixel between them (see Magnified) and is stored from one
+// look-up; a group of eight whose pixels read only the texels of its first and last pixels is
+// stored from those two; any other group is read texel by texel. The pens are the same either
+// way.
+using Bytes8 = uint8_t __attribute__((vector_size(8)));
+using Halves = uint64_t __attribute__((vector_size(16)));
+
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+
+inline Indices SplatIndex(uint16_t v) {
+    return Indices{v, v, v, v, v, v, v, v};
+}
+
+// The index from the map's first texel of packed position p.
+inline uint32_t FirstTexelIndex(uint64_t p) {
+    return static_cast<uint16_t>(TexelIndex(p)) ^ 0x8000u;
+}
+
+// A texel index is the bytes of bits 8..15 and bits 32..39 of the position, which moves by d a
+// pixel: the first changes as bits 0..15 (moving by d's low 16 bits, taken as signed) pass a
+// multiple of 256, the second as bits 0..39 pass a multiple of 2^32. Over fifteen steps each
+// sum moves monotonically, by less than 254 such multiples while the steps stay within these
+// bounds, so a byte that is the same at both ends of a block was the same all along it.
+inline bool Magnified(uint64_t d) {
+    const auto low = static_cast<int16_t>(d);
+    const int64_t wide = static_cast<int64_t>(d << 24) >> 24; // bits 0..39, signed
+    return low >= -4096 && low <= 4096 && wide >= -(int64_t{1} << 35) && wide <= (int64_t{1} << 35);
+}
+
+// Stores eight pens (the bytes of a little-endian word) at o, leaving the pixels whose bit is
+// set in m.
+inline void StoreGroup(uint8_t* o, uint64_t pens, uint32_t m) {
+    if (m == 0xFFu) return;
+    if (m != 0) {
+        // Byte k all ones where bit k is set.
+        static constexpr auto kKept = [] {
+            std::array<uint64_t, 256> masks{};
+            for (uint32_t b = 0; b < 256; ++b)
+                for (uint32_t k = 0; k < 8; ++k)
+                    if ((b >> k) & 1) masks[b] |= uint64_t{0xFF} << (8 * k);
+            return masks;
+        }();
+        uint64_t kept;
+        std::memcpy(&kept, o, sizeof kept);
+        pens = (kept & kKept[m]) | (pens & ~kKept[m]);
     }
-    for (; x < width; ++x) {
-        out[x] = PenOf(texels, TexelIndex(p));
-        p += d;
+    std::memcpy(o, &pens, sizeof pens);
+}
+
+// The eight pixels at o from position p (`ramp` the positions 0, d, ..., 7d), leaving those
+// whose bit is set in m.
+template <typename Texel>
+inline void Group(uint8_t* o, uint64_t p, const Eight& ramp, const Texel* first, uint32_t m) {
+    Eight e = ramp;
+    Advance(e, p);
+    const Indices i = IndicesOf(e);
+    const uint16_t i0 = i[0], i7 = i[7];
+    const Indices atFirst = i == SplatIndex(i0);
+    const Halves either = reinterpret_cast<Halves>(atFirst | (i == SplatIndex(i7)));
+    if ((either[0] & either[1]) == ~uint64_t{0}) {
+        const uint64_t a = PenAt(first, i0) * kEveryByte, b = PenAt(first, i7) * kEveryByte;
+        const Bytes8 fromFirst = __builtin_convertvector(atFirst, Bytes8);
+        uint64_t f;
+        std::memcpy(&f, &fromFirst, sizeof f);
+        StoreGroup(o, (a & f) | (b & ~f), m);
+        return;
+    }
+    if (m == 0) {
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) o[k] = PenAt(first, i[k]);
+    } else {
+        for (int k = 0; k < 8; ++k)
+            if (!((m >> k) & 1)) o[k] = PenAt(first, i[k]);
     }
 }
 
-// Pixels x0 .. x1 - 1 of a row (out is the row), p the packed position at x0, leaving those whose
-// bit is set in `skip` (bit x of the row; null: none).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pens of a group are stored as a word");
+
+// Pixels x0 .. x1 - 1 of a row (out is the row), p the packed position at x0, stepping by d,
+// leaving those whose bit is set in `skip` (bit x of the row; null: none).
 template <typename Texel>
 void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, uint64_t d,
                         const Texel* texels, const uint8_t* skip) {
-    if (!skip) {
-        BackgroundRow(out + x0, x1 - x0, p, d, texels);
-        return;
-    }
-    const auto open = [skip](uint32_t x) { return !((skip[x >> 3] >> (x & 7)) & 1); };
+    const auto open = [skip](uint32_t x) { return !skip || !((skip[x >> 3] >> (x & 7)) & 1); };
     uint32_t x = x0;
+    // Up to a multiple of eight columns, where a byte of the skip bits begins.
     for (; x < x1 && (x & 7); ++x, p += d)
         if (open(x)) out[x] = PenOf(texels, TexelIndex(p));
     if (x + 8 <= x1) {
-        Eight e = EightFrom(p, d);
-        const uint64_t d8 = d * 8;
         const Texel* first = texels - 0x8000;
-        const uint32_t start = x;
-        for (; x + 8 <= x1; x += 8) {
-            // Eight pixels to a byte of the skip bits.
-            const uint32_t m = skip[x >> 3];
-            if (m != 0xFFu) {
-                const Indices i = IndicesOf(e);
-                uint8_t* o = out + x;
-                if (m == 0) {
-#pragma GCC unroll 8
-                    for (int k = 0; k < 8; ++k) o[k] = PenAt(first, i[k]);
-                } else {
-                    for (int k = 0; k < 8; ++k)
-                        if (!((m >> k) & 1)) o[k] = PenAt(first, i[k]);
+        const Eight ramp = EightFrom(0, d);
+        const uint64_t d8 = d * 8, d15 = d * 15;
+        if (Magnified(d)) {
+            for (; x + 16 <= x1; x += 16, p += 2 * d8) {
+                uint32_t m = 0;
+                if (skip) {
+                    uint16_t bits;
+                    std::memcpy(&bits, skip + (x >> 3), sizeof bits);
+                    if (bits == 0xFFFFu) continue;
+                    m = bits;
                 }
+                const uint32_t i = FirstTexelIndex(p);
+                if (i == FirstTexelIndex(p + d15)) {
+                    const uint64_t pens = PenAt(first, i) * kEveryByte;
+                    StoreGroup(out + x, pens, m & 0xFFu);
+                    StoreGroup(out + x + 8, pens, m >> 8);
+                    continue;
+                }
+                Group(out + x, p, ramp, first, m & 0xFFu);
+                Group(out + x + 8, p + d8, ramp, first, m >> 8);
             }
-            Advance(e, d8);
         }
-        p += d8 * ((x - start) / 8);
+        for (; x + 8 <= x1; x += 8, p += d8)
+            Group(out + x, p, ramp, first, skip ? uint32_t{skip[x >> 3]} : 0u);
     }
     for (; x < x1; ++x, p += d)
         if (open(x)) out[x] = PenOf(texels, TexelIndex(p));

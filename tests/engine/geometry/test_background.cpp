@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -147,8 +148,10 @@ TEST_F(Background, PackedStepsCarryTheColumnFraction) {
 }
 
 // The row loop takes eight pixels at a time with the 64-bit steps split into halves and their
-// carries: every pixel must be the one a plain 64-bit walk gives, for steps whose low halves
-// carry often and for widths around the group size.
+// carries, and where a texel covers many pixels stores whole blocks from the texels at their
+// ends: every pixel must be the one a plain 64-bit walk gives, for steps whose low halves carry
+// often, for steps of a magnified map (on both sides of the bounds within which a block's ends
+// decide it) and for widths around the group and block sizes.
 TEST(BackgroundWalk, EveryPixelIsTheOneOfThePlainWalk) {
     const std::vector<uint16_t> texels = MakeTexels([](int r, int c) { return (r * 7 + c * 13) & 0xFF; });
     ZELT_Map map{};
@@ -167,15 +170,25 @@ TEST(BackgroundWalk, EveryPixelIsTheOneOfThePlainWalk) {
     };
     uint32_t seed = 12345;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-    for (uint32_t width : {1u, 7u, 8u, 9u, 16u, 23u, 643u}) {
-        for (int round = 0; round < 12; ++round) {
+    for (uint32_t width : {1u, 7u, 8u, 9u, 16u, 23u, 31u, 643u}) {
+        for (int round = 0; round < 24; ++round) {
             map.Pens = round % 2 ? pens.data() : nullptr;
             SCOPED_TRACE(testing::Message() << "width " << width << ", round " << round);
             const auto u0 = static_cast<int32_t>(next()), v0 = static_cast<int32_t>(next());
             // Small steps first, then steps of any size.
             const auto step = [&](int shift) { return static_cast<int32_t>(next()) >> shift; };
-            const int shift = round < 6 ? 20 : 0;
-            const int32_t dudx = step(shift), dvdx = step(shift), dudy = step(shift), dvdy = step(shift);
+            const int shift = std::array{20, 0, 26, 24, 28, 16}[round / 2 % 6];
+            int32_t dudx = step(shift), dvdx = step(shift), dudy = step(shift), dvdy = step(shift);
+            if (round >= 12) {
+                // Steps at the bounds of a magnified map (16 texels a pixel), and steps that go
+                // once round the map in fifteen pixels, so that a block's two ends read the
+                // same texel with others between them.
+                const int32_t bound[] = {-4097, -4096, 4096, 4097, 4369, -4369, 4370, -4370};
+                dudx = bound[next() >> 29];
+                dvdx = bound[next() >> 29];
+                if (round % 4 == 0) dudx = step(26);
+                if (round % 4 == 1) dvdx = step(26);
+            }
             const uint32_t height = 5;
             std::vector<uint8_t> frame(size_t{width} * height, 0);
             ZELT_XView view{width, height, frame.data(), nullptr, nullptr, 0};
