@@ -219,6 +219,15 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
     constexpr int32_t kStrip = 512;
     uint16_t texelColumn[kStrip];
     const intptr_t pitch = intptr_t{columns} + modulo;
+    // A sprite drawn larger than its map reads each source row for several rows of the frame:
+    // that row's pens under the strip's columns are then taken once, with the part of them a
+    // pixel can change. Where the table's first row is the identity (a flare's dark margin,
+    // pen 0, leaves the frame as it is), that part is from the first pen that is not 0 to the
+    // last.
+    const bool rowsRepeat = dv > -65536 && dv < 65536;
+    bool zeroKeeps = true;
+    for (uint32_t d = 0; d < 256 && zeroKeeps; ++d) zeroKeeps = table[d] == d;
+    uint8_t pens[kStrip];
     auto uu = static_cast<uint32_t>(u);
     for (int32_t first = 0; first < columns; first += kStrip) {
         const int32_t n = std::min(kStrip, columns - first);
@@ -228,11 +237,33 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
         }
         auto vv = static_cast<uint32_t>(v);
         uint8_t* row = destination + first;
-        for (int32_t r = 0; r < rows; ++r) {
-            const uint16_t* src = rowTable[vv >> 16];
+        if (!rowsRepeat) {
+            for (int32_t r = 0; r < rows; ++r) {
+                const uint16_t* src = rowTable[vv >> 16];
 #pragma GCC unroll 4
-            for (int32_t k = 0; k < n; ++k)
-                row[k] = table[(src[texelColumn[k]] & 0xFF00u) | row[k]];
+                for (int32_t k = 0; k < n; ++k)
+                    row[k] = table[(src[texelColumn[k]] & 0xFF00u) | row[k]];
+                vv += static_cast<uint32_t>(dv);
+                row += pitch;
+            }
+            continue;
+        }
+        uint32_t taken = ~(vv >> 16); // no source row taken yet
+        int32_t lo = 0, hi = 0;
+        for (int32_t r = 0; r < rows; ++r) {
+            if ((vv >> 16) != taken) {
+                taken = vv >> 16;
+                const uint16_t* src = rowTable[taken];
+                for (int32_t k = 0; k < n; ++k) pens[k] = static_cast<uint8_t>(src[texelColumn[k]] >> 8);
+                lo = 0;
+                hi = n;
+                if (zeroKeeps) {
+                    while (lo < hi && pens[lo] == 0) ++lo;
+                    while (hi > lo && pens[hi - 1] == 0) --hi;
+                }
+            }
+#pragma GCC unroll 4
+            for (int32_t k = lo; k < hi; ++k) row[k] = table[uint32_t{pens[k]} << 8 | row[k]];
             vv += static_cast<uint32_t>(dv);
             row += pitch;
         }

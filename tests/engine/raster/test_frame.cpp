@@ -332,11 +332,21 @@ TEST(MapRect, BlitsThroughTheTable) {
         }
 }
 
-// Wide blits (more columns than one strip of texel columns, with odd steps and start points)
-// against the blit written out pixel by pixel, on a destination of random pens.
+// Wide blits (more columns than one strip of texel columns, with odd steps and start points),
+// sprites drawn larger than their map (rows read again, upwards too) and sprites with a dark
+// margin under a table whose first row leaves the frame as it is, against the blit written out
+// pixel by pixel, on a destination of random pens.
 TEST(MapRect, WideBlitsMatchThePixelByPixelBlit) {
     std::mt19937 rng(7);
-    SpriteMap sprite(300, 40, [&rng](int, int) { return static_cast<int>(rng() % 256); });
+    const SpriteMap plain(300, 40, [&rng](int, int) { return static_cast<int>(rng() % 256); });
+    // Pen 0 outside a disc, in the first three rows and at random inside.
+    const SpriteMap flare(300, 40, [&rng](int y, int x) {
+        const int dx = x - 150, dy = y - 20;
+        if (y < 3 || dx * dx / 9 + dy * dy > 18 * 18 || rng() % 5 == 0) return 0;
+        return static_cast<int>(rng() % 256);
+    });
+    // Pen 0 in every other column, up to the last one.
+    const SpriteMap comb(300, 40, [](int, int x) { return x % 2 ? 0 : 1 + x % 255; });
     std::vector<uint8_t> table(65536);
     for (auto& t : table) t = static_cast<uint8_t>(rng());
     struct Case {
@@ -346,23 +356,37 @@ TEST(MapRect, WideBlitsMatchThePixelByPixelBlit) {
         {0x1234, 0x8000, 0x3FFF, 0x7777, 7, 512, 513}, // exactly one strip
         {0xFFFF, 0x20000, 0x11111, 0x3000, 3, 1025, 1025}, // one pixel in a third strip, no gap
         {0x5000, 0, 0x100, 0x8000, 9, 37, 50},         // a small sprite
+        {0, 0, 0x8000, 0x1999, 40 * 10 - 9, 600, 611}, // ten frame rows to a source row
+        {0x12345, 0x27FFFF, 0x6000, -0x5000, 120, 700, 700}, // upwards, from the last row
+        {0x10000, 0x14000, 0x6000, 0xFFFF, 38, 520, 530}, // a new source row almost every row
+        {0x8000, 0x30000, 0x10000, 0x4000, 100, 299, 305}, // a texel to a column, rows read again
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.columns);
-        std::vector<uint8_t> got(static_cast<size_t>(c.pitch) * c.rows + 16);
-        for (auto& p : got) p = static_cast<uint8_t>(rng());
-        std::vector<uint8_t> want = got;
-        auto vv = static_cast<uint32_t>(c.v);
-        for (int32_t r = 0; r < c.rows; ++r, vv += static_cast<uint32_t>(c.dv)) {
-            auto uu = static_cast<uint32_t>(c.u);
-            for (int32_t x = 0; x < c.columns; ++x, uu += static_cast<uint32_t>(c.du)) {
-                uint8_t& d = want[static_cast<size_t>(r) * c.pitch + x];
-                d = table[(sprite.rows[vv >> 16][uu >> 16] & 0xFF00u) | d];
+    // The first row of the table: random, the identity, the identity but for one pen.
+    for (int firstRow : {0, 1, 2}) {
+        const bool identityFirstRow = firstRow != 0;
+        for (uint32_t d = 0; d < 256; ++d)
+            table[d] = identityFirstRow ? static_cast<uint8_t>(d) : static_cast<uint8_t>(rng());
+        if (firstRow == 2) table[0x37] = 0x99;
+        for (const SpriteMap* sprite : {&plain, &flare, &comb})
+            for (const Case& c : cases) {
+                const char* name = sprite == &plain ? "plain" : sprite == &flare ? "flare" : "comb";
+                SCOPED_TRACE(testing::Message() << c.columns << " columns, first table row " << firstRow
+                                                << ", sprite " << name);
+                std::vector<uint8_t> got(static_cast<size_t>(c.pitch) * c.rows + 16);
+                for (auto& p : got) p = static_cast<uint8_t>(rng());
+                std::vector<uint8_t> want = got;
+                auto vv = static_cast<uint32_t>(c.v);
+                for (int32_t r = 0; r < c.rows; ++r, vv += static_cast<uint32_t>(c.dv)) {
+                    auto uu = static_cast<uint32_t>(c.u);
+                    for (int32_t x = 0; x < c.columns; ++x, uu += static_cast<uint32_t>(c.du)) {
+                        uint8_t& d = want[static_cast<size_t>(r) * c.pitch + x];
+                        d = table[(sprite->rows[vv >> 16][uu >> 16] & 0xFF00u) | d];
+                    }
+                }
+                ZELT_MapRect(c.u, c.v, c.du, c.dv, c.rows, c.columns, got.data(),
+                             sprite->rows.data(), table.data(), c.pitch - c.columns);
+                EXPECT_EQ(got, want);
             }
-        }
-        ZELT_MapRect(c.u, c.v, c.du, c.dv, c.rows, c.columns, got.data(), sprite.rows.data(),
-                     table.data(), c.pitch - c.columns);
-        EXPECT_EQ(got, want);
     }
 }
 
