@@ -254,7 +254,8 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
             if ((vv >> 16) != taken) {
                 taken = vv >> 16;
                 const uint16_t* src = rowTable[taken];
-                for (int32_t k = 0; k < n; ++k) pens[k] = static_cast<uint8_t>(src[texelColumn[k]] >> 8);
+                for (int32_t k = 0; k < n; ++k)
+                    pens[k] = static_cast<uint8_t>(src[texelColumn[k]] >> 8);
                 lo = 0;
                 hi = n;
                 if (zeroKeeps) {

@@ -370,8 +370,8 @@ TEST(MapRect, WideBlitsMatchThePixelByPixelBlit) {
         for (const SpriteMap* sprite : {&plain, &flare, &comb})
             for (const Case& c : cases) {
                 const char* name = sprite == &plain ? "plain" : sprite == &flare ? "flare" : "comb";
-                SCOPED_TRACE(testing::Message() << c.columns << " columns, first table row " << firstRow
-                                                << ", sprite " << name);
+                SCOPED_TRACE(testing::Message() << c.columns << " columns, first table row "
+                                                << firstRow << ", sprite " << name);
                 std::vector<uint8_t> got(static_cast<size_t>(c.pitch) * c.rows + 16);
                 for (auto& p : got) p = static_cast<uint8_t>(rng());
                 std::vector<uint8_t> want = got;
