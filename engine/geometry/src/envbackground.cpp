@@ -165,9 +165,9 @@ inline uint32_t FirstTexelIndex(uint64_t p) {
 
 // A texel index is the bytes of bits 8..15 and bits 32..39 of the position, which moves by d a
 // pixel: the first changes as bits 0..15 (moving by d's low 16 bits, taken as signed) pass a
-// multiple of 256, the second as bits 0..39 pass a multiple of 2^32. Over fifteen steps each
-// sum moves monotonically, by less than 254 such multiples while the steps stay within these
-// bounds, so a byte that is the same at both ends of a block was the same all along it.
+// multiple of 256, the second as bits 0..39 pass a multiple of 2^32. Over up to fifteen steps
+// each sum moves monotonically, by less than 254 such multiples while the steps stay within
+// these bounds, so a byte that is the same at both ends of a run was the same all along it.
 inline bool Magnified(uint64_t d) {
     const auto low = static_cast<int16_t>(d);
     const int64_t wide = static_cast<int64_t>(d << 24) >> 24; // bits 0..39, signed
@@ -236,7 +236,7 @@ void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, uint
     if (x + 8 <= x1) {
         const Texel* first = texels - 0x8000;
         const Eight ramp = EightFrom(0, d);
-        const uint64_t d8 = d * 8, d15 = d * 15;
+        const uint64_t d7 = d * 7, d8 = d * 8, d15 = d * 15;
         if (Magnified(d)) {
             for (; x + 16 <= x1; x += 16, p += 2 * d8) {
                 uint32_t m = 0;
@@ -253,8 +253,16 @@ void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, uint
                     StoreGroup(out + x + 8, pens, m >> 8);
                     continue;
                 }
-                Group(out + x, p, ramp, first, m & 0xFFu);
-                Group(out + x + 8, p + d8, ramp, first, m >> 8);
+                // Each half the same way, by the texels at its ends.
+                if (i == FirstTexelIndex(p + d7))
+                    StoreGroup(out + x, PenAt(first, i) * kEveryByte, m & 0xFFu);
+                else
+                    Group(out + x, p, ramp, first, m & 0xFFu);
+                const uint32_t j = FirstTexelIndex(p + d8);
+                if (j == FirstTexelIndex(p + d15))
+                    StoreGroup(out + x + 8, PenAt(first, j) * kEveryByte, m >> 8);
+                else
+                    Group(out + x + 8, p + d8, ramp, first, m >> 8);
             }
         }
         for (; x + 8 <= x1; x += 8, p += d8)
