@@ -128,8 +128,14 @@ void PutScaledText(uint32_t x0, uint32_t y0, uint32_t xStep, uint32_t yStep, int
     // there is none, chosen without a branch (the edges of the letters would otherwise each cost
     // a branch the processor cannot foretell). Each pixel depends on itself alone, so strips
     // may go first.
+    //
+    // Text drawn larger than its lines reads each source line for several rows: that line's pens
+    // under the strip's columns are taken once, with the part of them that holds ink (from the
+    // first pen that is not 0 to the last), and only that part is drawn; the gaps between lines
+    // of text are not drawn at all.
     constexpr int32_t kStrip = 512;
     uint16_t sourceColumn[kStrip];
+    uint8_t pens[kStrip];
     const intptr_t pitch = intptr_t{columns} + modulo;
     uint32_t x = x0;
     for (int32_t first = 0; first < columns; first += kStrip) {
@@ -140,10 +146,20 @@ void PutScaledText(uint32_t x0, uint32_t y0, uint32_t xStep, uint32_t yStep, int
         }
         uint32_t y = y0;
         uint8_t* row = dest + first;
+        uint32_t taken = ~(y >> 16); // no source line taken yet
+        int32_t lo = 0, hi = 0;
         for (int32_t r = 0; r < rows; r++) {
-            const uint8_t* line = lines[y >> 16];
-            for (int32_t k = 0; k < n; k++) {
-                const uint32_t pen = line[sourceColumn[k]];
+            if ((y >> 16) != taken) {
+                taken = y >> 16;
+                const uint8_t* line = lines[taken];
+                for (int32_t k = 0; k < n; k++) pens[k] = line[sourceColumn[k]];
+                lo = 0;
+                hi = n;
+                while (lo < hi && pens[lo] == 0) lo++;
+                while (hi > lo && pens[hi - 1] == 0) hi--;
+            }
+            for (int32_t k = lo; k < hi; k++) {
+                const uint32_t pen = pens[k];
                 const uint32_t keep = pen == 0 ? 0xFFu : 0u;
                 row[k] = static_cast<uint8_t>(pen | (row[k] & keep));
             }

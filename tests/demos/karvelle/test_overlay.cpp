@@ -99,6 +99,45 @@ TEST(TextOverlay, Width1280QuadruplesAWholeLine) {
     ExpectPlaced(f, b, 0, 0, 4);
 }
 
+// Blank lines, blank margins and ink at the last column of a strip, at scales that read each
+// source line for several rows, for one row or for less: against the scaler written out pixel
+// by pixel over a frame of random pens.
+TEST(TextOverlay, BlankLinesAndMarginsAtEveryScale) {
+    constexpr size_t kW = 700, kH = 20;
+    std::vector<uint8_t> text(kW * kH, 0);
+    for (size_t j = 0; j < kH; j++) {
+        if (j < 3 || j == 9 || j == kH - 1) continue; // blank lines
+        for (size_t i = 130; i < 520; i++)
+            if ((i * 3 + j) % 4 != 0) text[j * kW + i] = static_cast<uint8_t>(1 + (i + j) % 250);
+    }
+    text[5 * kW + 511] = 7; // the last column of the first strip at one to one
+    std::vector<const uint8_t*> lines(kH);
+    for (size_t j = 0; j < kH; j++) lines[j] = text.data() + j * kW;
+    struct Case {
+        uint32_t x0, y0, xStep, yStep;
+    } cases[] = {{0, 0, 0x4000, 0x4000}, {0x8000, 0x3000, 0x5555, 0x6000},
+                 {0, 0, 0x10000, 0x10000}, {0x1234, 0x10000, 0xC000, 0x18000}};
+    uint32_t seed = 99;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "steps " << c.xStep << ", " << c.yStep);
+        const auto columns = static_cast<uint32_t>(((kW << 16) - 1 - c.x0) / c.xStep + 1);
+        const auto rows = static_cast<uint32_t>(((kH << 16) - 1 - c.y0) / c.yStep + 1);
+        const uint32_t pitch = columns + 5;
+        std::vector<uint8_t> got(size_t{pitch} * rows);
+        for (uint8_t& p : got)
+            p = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        std::vector<uint8_t> want = got;
+        for (uint32_t r = 0; r < rows; r++)
+            for (uint32_t k = 0; k < columns; k++) {
+                const uint8_t pen = lines[(c.y0 + r * c.yStep) >> 16][(c.x0 + k * c.xStep) >> 16];
+                if (pen) want[size_t{pitch} * r + k] = pen;
+            }
+        PutScaledText(c.x0, c.y0, c.xStep, c.yStep, static_cast<int32_t>(rows),
+                      static_cast<int32_t>(columns), got.data(), lines.data(), 5);
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(TextOverlay, PenZeroLeavesTheFrame) {
     std::vector<uint8_t> clear(40 * 10, 0);
     CalcLinea(clear.data(), 40, 10);
