@@ -230,6 +230,18 @@ inline void SetCoverBits(uint8_t* row, int32_t first, int32_t last) {
     words[b] |= tail;
 }
 
+// True when none of bits first .. last of a row is set.
+inline bool NoBitsSet(const uint8_t* row, int32_t first, int32_t last) {
+    const auto* words = reinterpret_cast<const uint64_t*>(row);
+    const int32_t a = first >> 6, b = last >> 6;
+    const uint64_t head = ~uint64_t{0} << (first & 63);
+    const uint64_t tail = ~uint64_t{0} >> (63 - (last & 63));
+    if (a == b) return (words[a] & head & tail) == 0;
+    uint64_t any = (words[a] & head) | (words[b] & tail);
+    for (int32_t k = a + 1; k < b; ++k) any |= words[k];
+    return any == 0;
+}
+
 // Run for a face drawn front to back: only pixels whose done bit is clear are written. Groups
 // that nearer faces have drawn whole are passed over with their channels stepped; groups
 // nothing has drawn are written as Run writes them. The bits of the pixels written are set by
@@ -319,17 +331,30 @@ template <ColumnRule rule, class Pixel>
     }
     const intptr_t offset = static_cast<intptr_t>(w.y) * cover->stride;
     const int32_t first = std::min(x, last), end = std::max(x, last);
-    // A span nearer faces have drawn whole is passed over at once.
+    // A span nearer faces have drawn whole is passed over at once; one they have not drawn
+    // into at all (most spans: the nearest faces draw first) is drawn without reading its
+    // bits group by group.
+    bool open;
     if (n <= 57) {
         const uint64_t all = (uint64_t{1} << n) - 1;
         uint64_t v;
         std::memcpy(&v, cover->done + offset + (first >> 3), sizeof v);
-        if (((v >> (first & 7)) & all) == all) return;
+        const uint64_t drawn = (v >> (first & 7)) & all;
+        if (drawn == all) return;
+        open = drawn == 0;
+    } else {
+        open = NoBitsSet(cover->done + offset, first, end);
     }
-    if (w.side < 0)
+    if (open) {
+        if (w.side < 0)
+            Run<1>(line, x, n, c, w.step, pixel);
+        else
+            Run<-1>(line, x, n, c, w.step, pixel);
+    } else if (w.side < 0) {
         RunCovered<1>(line, cover->done + offset, x, n, c, w.step, pixel);
-    else
+    } else {
         RunCovered<-1>(line, cover->done + offset, x, n, c, w.step, pixel);
+    }
     if (!cover->mark) return;
     SetCoverBits(cover->mark + offset, first, end);
     if (cover->pending) {
