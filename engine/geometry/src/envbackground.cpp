@@ -146,9 +146,9 @@ inline Indices IndicesOf(const Eight& e) {
 // many pixels (on the shows at 1920 x 1200, 77 % of the groups of eight read one texel and 22 %
 // two). The row is drawn in blocks of sixteen pixels: a block whose first and last pixels read
 // the same texel reads it for every pixel between them (see Magnified) and is stored from one
-// look-up; a group of eight whose pixels read only the texels of its first and last pixels is
-// stored from those two; any other group is read texel by texel. The pens are the same either
-// way.
+// look-up, and so is each half of another block whose ends agree; a group of eight whose pixels
+// read only the texels of its first and last pixels is stored from those two; any other group
+// is read texel by texel. The pens are the same either way.
 using Bytes8 = uint8_t __attribute__((vector_size(8)));
 using Halves = uint64_t __attribute__((vector_size(16)));
 
@@ -223,21 +223,32 @@ inline void Group(uint8_t* o, uint64_t p, const Eight& ramp, const Texel* first,
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pens of a group are stored as a word");
 
-// Pixels x0 .. x1 - 1 of a row (out is the row), p the packed position at x0, stepping by d,
+// The pixel step of a frame with what the row loop derives from it, made once a frame.
+struct PixelSteps {
+    uint64_t d, d7, d8, d15; // one, seven, eight and fifteen pixels on
+    Eight ramp;              // the positions 0, d, ..., 7d
+    bool magnified;          // blocks may be judged by their ends (Magnified)
+};
+
+PixelSteps StepsOf(uint64_t d) {
+    return {d, d * 7, d * 8, d * 15, EightFrom(0, d), Magnified(d)};
+}
+
+// Pixels x0 .. x1 - 1 of a row (out is the row), p the packed position at x0, stepping by s.d,
 // leaving those whose bit is set in `skip` (bit x of the row; null: none).
 template <typename Texel>
-void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, uint64_t d,
+void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, const PixelSteps& s,
                         const Texel* texels, const uint8_t* skip) {
     const auto open = [skip](uint32_t x) { return !skip || !((skip[x >> 3] >> (x & 7)) & 1); };
+    const uint64_t d = s.d, d7 = s.d7, d8 = s.d8, d15 = s.d15;
+    const Eight& ramp = s.ramp;
     uint32_t x = x0;
     // Up to a multiple of eight columns, where a byte of the skip bits begins.
     for (; x < x1 && (x & 7); ++x, p += d)
         if (open(x)) out[x] = PenOf(texels, TexelIndex(p));
     if (x + 8 <= x1) {
         const Texel* first = texels - 0x8000;
-        const Eight ramp = EightFrom(0, d);
-        const uint64_t d7 = d * 7, d8 = d * 8, d15 = d * 15;
-        if (Magnified(d)) {
+        if (s.magnified) {
             for (; x + 16 <= x1; x += 16, p += 2 * d8) {
                 uint32_t m = 0;
                 if (skip) {
@@ -281,14 +292,15 @@ void BackgroundRows(const Background& b, int32_t left, int32_t top, int32_t righ
     uint8_t* out = b.view->ChunkyBuffer + static_cast<size_t>(top) * width;
     // A step adds lo with its carry into hi: one 64-bit addition of hi:lo.
     const uint64_t d = uint64_t{b.pixelStep.hi} << 32 | b.pixelStep.lo;
+    const PixelSteps steps = StepsOf(d);
     for (int32_t y = top; y < bottom; ++y) {
         const uint64_t p = (uint64_t{row.hi} << 32 | row.lo) + d * static_cast<uint64_t>(left);
         const uint8_t* bits = skip ? skip + static_cast<intptr_t>(y) * stride : nullptr;
         const auto x0 = static_cast<uint32_t>(left), x1 = static_cast<uint32_t>(right);
         if (b.pens)
-            BackgroundRowUnder(out, x0, x1, p, d, b.pens, bits);
+            BackgroundRowUnder(out, x0, x1, p, steps, b.pens, bits);
         else
-            BackgroundRowUnder(out, x0, x1, p, d, b.origin, bits);
+            BackgroundRowUnder(out, x0, x1, p, steps, b.origin, bits);
         out += width;
         Step(row, b.rowStep);
     }

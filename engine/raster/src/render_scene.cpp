@@ -225,7 +225,7 @@ void ZELT_MapRect(int32_t u, int32_t v, int32_t du, int32_t dv, int32_t rows, in
     // pen 0, leaves the frame as it is), that part is from the first pen that is not 0 to the
     // last.
     const bool rowsRepeat = dv > -65536 && dv < 65536;
-    bool zeroKeeps = true;
+    bool zeroKeeps = rowsRepeat; // only the repeated rows are trimmed
     for (uint32_t d = 0; d < 256 && zeroKeeps; ++d) zeroKeeps = table[d] == d;
     uint8_t pens[kStrip];
     auto uu = static_cast<uint32_t>(u);
