@@ -293,11 +293,26 @@ TEST(PresentPlace, WindowSizeNeverLargerThanTheDesktop) {
         }
 }
 
+// Real time that moves only when the clock sleeps, so the frames a wait advances do not depend
+// on how busy the machine is (a late wait on the real clock rightly skips to a later frame).
+uint64_t g_fake_now = 1000000000ull;
+uint64_t FakeNow(void*) { return g_fake_now; }
+void FakeSleep(void*, uint64_t ns) {
+    if (ns > g_fake_now) g_fake_now = ns;
+}
+
 // The window presentation on SDL's dummy video driver: a window opens with the first screen
 // and shows it at once (its initial colours, before any wait), the keys of the desktop are
 // honoured, and it closes with the last screen.
 TEST(PresentWindow, KeysAndWindowLifetime) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct FakeClock {
+        FakeClock() {
+            const PlatTimeSource fake{FakeNow, FakeSleep, nullptr};
+            PlatClock_SetTimeSource(&fake);
+        }
+        ~FakeClock() { PlatClock_SetTimeSource(nullptr); }
+    } fake_clock;
     const uint32_t mode = PlatMakeModeID(PLAT_PRESENT_WINDOW, PLAT_FAMILY_NTSC, 0);
     ASSERT_TRUE(PlatVideo_Init(mode));
     EXPECT_FALSE(PlatClock_IsVirtual());
