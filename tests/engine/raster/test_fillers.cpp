@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <random>
 
 using namespace rastertest;
@@ -99,8 +100,9 @@ uint8_t ReferencePen(const Member& m, const Scene& s, const std::array<int32_t, 
 // long edge at a.x + r * dxl, its short edge at a.x + r * dxs1 above the middle corner and at
 // b.x + (r - h1) * dxs2 from there on, and channel k at the long edge is ouvst + r * ouvstd,
 // moving by iuvstd per pixel in the direction of the span.
+// `touched`, when given, gets 1 at every pixel of the face's spans.
 std::vector<uint8_t> Reference(const Member& m, const Scene& s, std::vector<uint8_t> frame,
-                               int width, int height) {
+                               int width, int height, std::vector<uint8_t>* touched = nullptr) {
     const ZELT_Vertex *a = &s.v[0], *b = &s.v[1], *c = &s.v[2];
     if (b->ScreenY < a->ScreenY) std::swap(a, b);
     if (a->ScreenY > c->ScreenY) std::swap(a, c);
@@ -148,6 +150,7 @@ std::vector<uint8_t> Reference(const Member& m, const Scene& s, std::vector<uint
             for (int k = 0; k < 4; ++k) ch[k] = start[k] + r * perRow[k] + j * perPixel[k];
             uint8_t& px = frame[y * width + x];
             px = ReferencePen(m, s, ch, px);
+            if (touched) (*touched)[y * width + x] = 1;
         };
         if (side < 0) {
             for (int x = longX; x <= shortX - m.rightTrim; ++x) plot(x, x - longX);
@@ -194,6 +197,121 @@ TEST_F(Fillers, MatchThePerPixelReference) {
         }
     }
     EXPECT_GT(drawn, 7 * 100); // most triangles are not degenerate
+}
+
+// Drawn front to back under a cover: a pixel whose done bit is set keeps its pen, every other
+// pixel of the face gets the reference pen, and the face's pixels get their done bits (the
+// plain transparent type only reads them). Rows are free, drawn whole, or drawn in random
+// patterns, so that spans are passed over, drawn without reading bits, and drawn in part,
+// with partly drawn groups at both ends of rows and in the middle.
+TEST_F(Fillers, UnderACoverOnlyPixelsNoNearerFaceDrewAreWritten) {
+    std::mt19937 rng(515);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Scene s([&](int, int) { return any(0, 0xFFFF); }, [&](int, int) { return any(0, 0xFFFF); },
+            [&](int, int) { return any(-600, 600) & 0xFFFF; });
+    for (auto& b : s.shine) b = static_cast<uint8_t>(any(0, 255));
+    for (auto& b : s.trans) b = static_cast<uint8_t>(any(0, 255));
+    constexpr int kStride = 16; // the renderer's stride for 64 columns
+    std::vector<uint8_t> done(kStride * 48), pending(kStride * 48, 0);
+    struct Reset {
+        ~Reset() { ZELT_Cover = {}; }
+    } reset;
+    auto bit = [&](int x, int y) { return (done[y * kStride + x / 8] >> (x % 8)) & 1; };
+    int kept = 0, written = 0;
+    for (const Member& m : kMembers) {
+        for (int n = 0; n < 150; ++n) {
+            SCOPED_TRACE(testing::Message() << m.name << " triangle " << n);
+            auto corner = [&] {
+                ZELT_Vertex v = Vertex(any(0, 63), any(0, 47), any(-300, 700), any(-300, 700));
+                v.TexU = any(-300, 700);
+                v.TexV = any(-300, 700);
+                return v;
+            };
+            s.Corners(corner(), corner(), corner());
+            for (int y = 0; y < 48; ++y) {
+                const int kind = any(0, 3), density = any(1, 7);
+                for (int k = 0; k < kStride; ++k) {
+                    uint8_t bits = 0;
+                    for (int j = 0; j < 8; ++j) {
+                        const bool set = kind == 1 || (kind >= 2 && any(0, 7) < density);
+                        bits |= static_cast<uint8_t>(set << j);
+                    }
+                    done[y * kStride + k] = bits;
+                }
+            }
+            const std::vector<uint8_t> doneBefore = done;
+            ZELT_Cover = {done.data(), pending.data(), done.data(), kStride, true,
+                          INT32_MAX,   -1,             INT32_MAX,   -1};
+            std::generate(frame.Pixels(), frame.Pixels() + 64 * 48,
+                          [&] { return static_cast<uint8_t>(any(0, 255)); });
+            const std::vector<uint8_t> before = frame.Copy();
+            std::vector<uint8_t> touched(64 * 48, 0);
+            std::vector<uint8_t> want = Reference(m, s, before, 64, 48, &touched);
+            auto wasDone = [&](int x, int y) {
+                return (doneBefore[y * kStride + x / 8] >> (x % 8)) & 1;
+            };
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    if (wasDone(x, y)) want[y * 64 + x] = before[y * 64 + x];
+            m.fill(&s.face);
+            ASSERT_EQ(frame.Copy(), want);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const int was = wasDone(x, y);
+                    const int marked = m.type == 1 ? was : was | touched[y * 64 + x];
+                    ASSERT_EQ(bit(x, y), marked) << x << "," << y;
+                    if (touched[y * 64 + x]) (was ? kept : written)++;
+                }
+            for (uint8_t b : pending) ASSERT_EQ(b, 0);
+        }
+    }
+    EXPECT_GT(kept, 20000);
+    EXPECT_GT(written, 20000);
+}
+
+// A frame of exactly its pens (no guard around it, so that the sanitizer build sees any read
+// or write beyond it) and spans that end in its first and last columns, rightwards and
+// leftwards, in its first and last rows: whatever a filler does with the pens next to a span's
+// end stays inside the frame.
+TEST_F(Fillers, SpansAtTheFrameCornersStayInsideIt) {
+    constexpr int kWidth = 61, kHeight = 9;
+    std::mt19937 rng(77);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    Scene s([&](int, int) { return any(0, 0xFFFF); }, [&](int, int) { return any(0, 0xFFFF); },
+            [&](int, int) { return any(-600, 600) & 0xFFFF; });
+    for (auto& b : s.shine) b = static_cast<uint8_t>(any(0, 255));
+    for (auto& b : s.trans) b = static_cast<uint8_t>(any(0, 255));
+    auto exact = std::make_unique<uint8_t[]>(kWidth * kHeight);
+    struct Restore {
+        Frame& f;
+        ~Restore() { f.Use(); }
+    } restore{frame};
+    ZELT_Chunky = exact.get();
+    ZELT_ChunkyWidth = kWidth;
+    ZELT_ChunkyHeight = kHeight;
+    const ZELT_Vertex corners[] = {Vertex(0, 0), Vertex(kWidth - 1, 0), Vertex(0, kHeight - 1),
+                                   Vertex(kWidth - 1, kHeight - 1)};
+    for (const Member& m : kMembers) {
+        for (int n = 0; n < 40; ++n) {
+            SCOPED_TRACE(testing::Message() << m.name << " triangle " << n);
+            auto channels = [&](ZELT_Vertex v) {
+                v.EnvU = any(-300, 700);
+                v.EnvV = any(-300, 700);
+                v.TexU = any(-300, 700);
+                v.TexV = any(-300, 700);
+                return v;
+            };
+            // Two corners of the frame and a third point anywhere on it.
+            const int i = n % 4, j = (n / 4 + 1 + i) % 4;
+            s.Corners(channels(corners[i]), channels(corners[j]),
+                      channels(Vertex(any(0, kWidth - 1), any(0, kHeight - 1))));
+            for (int k = 0; k < kWidth * kHeight; ++k) exact[k] = static_cast<uint8_t>(any(0, 255));
+            const std::vector<uint8_t> before(exact.get(), exact.get() + kWidth * kHeight);
+            const std::vector<uint8_t> want = Reference(m, s, before, kWidth, kHeight);
+            m.fill(&s.face);
+            ASSERT_EQ(std::vector<uint8_t>(exact.get(), exact.get() + kWidth * kHeight), want);
+        }
+    }
 }
 
 // Two right triangles over rows 2..12: long edge on the right (L = 15 + r, S = 15) and on the
