@@ -162,6 +162,34 @@ std::vector<uint8_t> Reference(const Member& m, const Scene& s, std::vector<uint
     return frame;
 }
 
+// Random maps, tables and corners for the tests against the reference: every map texel and
+// table entry random (bump entries within a few rows and columns), channel values at the
+// corners spread beyond one map's width.
+struct Random {
+    std::mt19937 rng;
+    explicit Random(uint32_t seed) : rng(seed) {}
+    int Any(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    std::unique_ptr<Scene> NewScene() {
+        auto s = std::make_unique<Scene>([&](int, int) { return Any(0, 0xFFFF); },
+                                         [&](int, int) { return Any(0, 0xFFFF); },
+                                         [&](int, int) { return Any(-600, 600) & 0xFFFF; });
+        for (auto& b : s->shine) b = static_cast<uint8_t>(Any(0, 255));
+        for (auto& b : s->trans) b = static_cast<uint8_t>(Any(0, 255));
+        return s;
+    }
+    ZELT_Vertex Corner(int x, int y) {
+        ZELT_Vertex v = Vertex(x, y, Any(-300, 700), Any(-300, 700));
+        v.TexU = Any(-300, 700);
+        v.TexV = Any(-300, 700);
+        return v;
+    }
+    // A corner anywhere on the test frame.
+    ZELT_Vertex Corner() {
+        const int x = Any(0, 63);
+        return Corner(x, Any(0, 47));
+    }
+};
+
 class Fillers : public ::testing::Test {
   protected:
     Frame frame{64, 48};
@@ -169,23 +197,16 @@ class Fillers : public ::testing::Test {
 };
 
 TEST_F(Fillers, MatchThePerPixelReference) {
-    std::mt19937 rng(20241);
-    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    Scene s([&](int, int) { return any(0, 0xFFFF); }, [&](int, int) { return any(0, 0xFFFF); },
-            [&](int, int) { return any(-600, 600) & 0xFFFF; });
-    for (auto& b : s.shine) b = static_cast<uint8_t>(any(0, 255));
-    for (auto& b : s.trans) b = static_cast<uint8_t>(any(0, 255));
+    Random random(20241);
+    auto any = [&](int lo, int hi) { return random.Any(lo, hi); };
+    const std::unique_ptr<Scene> scene = random.NewScene();
+    Scene& s = *scene;
     int drawn = 0;
     for (const Member& m : kMembers) {
         for (int n = 0; n < 150; ++n) {
             SCOPED_TRACE(testing::Message() << m.name << " triangle " << n);
-            auto corner = [&] {
-                ZELT_Vertex v = Vertex(any(0, 63), any(0, 47), any(-300, 700), any(-300, 700));
-                v.TexU = any(-300, 700);
-                v.TexV = any(-300, 700);
-                return v;
-            };
-            s.Corners(corner(), corner(), corner());
+            const ZELT_Vertex a = random.Corner(), b = random.Corner(), c = random.Corner();
+            s.Corners(a, b, c);
             if (n % 10 == 0) s.v[1].ScreenY = s.v[0].ScreenY; // flat tops and bottoms
             std::generate(frame.Pixels(), frame.Pixels() + 64 * 48,
                           [&] { return static_cast<uint8_t>(any(0, 255)); });
@@ -205,12 +226,10 @@ TEST_F(Fillers, MatchThePerPixelReference) {
 // patterns, so that spans are passed over, drawn without reading bits, and drawn in part,
 // with partly drawn groups at both ends of rows and in the middle.
 TEST_F(Fillers, UnderACoverOnlyPixelsNoNearerFaceDrewAreWritten) {
-    std::mt19937 rng(515);
-    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    Scene s([&](int, int) { return any(0, 0xFFFF); }, [&](int, int) { return any(0, 0xFFFF); },
-            [&](int, int) { return any(-600, 600) & 0xFFFF; });
-    for (auto& b : s.shine) b = static_cast<uint8_t>(any(0, 255));
-    for (auto& b : s.trans) b = static_cast<uint8_t>(any(0, 255));
+    Random random(515);
+    auto any = [&](int lo, int hi) { return random.Any(lo, hi); };
+    const std::unique_ptr<Scene> scene = random.NewScene();
+    Scene& s = *scene;
     constexpr int kStride = 16; // the renderer's stride for 64 columns
     std::vector<uint8_t> done(kStride * 48), pending(kStride * 48, 0);
     struct Reset {
@@ -221,13 +240,8 @@ TEST_F(Fillers, UnderACoverOnlyPixelsNoNearerFaceDrewAreWritten) {
     for (const Member& m : kMembers) {
         for (int n = 0; n < 150; ++n) {
             SCOPED_TRACE(testing::Message() << m.name << " triangle " << n);
-            auto corner = [&] {
-                ZELT_Vertex v = Vertex(any(0, 63), any(0, 47), any(-300, 700), any(-300, 700));
-                v.TexU = any(-300, 700);
-                v.TexV = any(-300, 700);
-                return v;
-            };
-            s.Corners(corner(), corner(), corner());
+            const ZELT_Vertex a = random.Corner(), b = random.Corner(), c = random.Corner();
+            s.Corners(a, b, c);
             for (int y = 0; y < 48; ++y) {
                 const int kind = any(0, 3), density = any(1, 7);
                 for (int k = 0; k < kStride; ++k) {
@@ -262,7 +276,7 @@ TEST_F(Fillers, UnderACoverOnlyPixelsNoNearerFaceDrewAreWritten) {
                     ASSERT_EQ(bit(x, y), marked) << x << "," << y;
                     if (touched[y * 64 + x]) (was ? kept : written)++;
                 }
-            for (uint8_t b : pending) ASSERT_EQ(b, 0);
+            for (uint8_t bits : pending) ASSERT_EQ(bits, 0);
         }
     }
     EXPECT_GT(kept, 20000);
@@ -275,12 +289,10 @@ TEST_F(Fillers, UnderACoverOnlyPixelsNoNearerFaceDrewAreWritten) {
 // end stays inside the frame.
 TEST_F(Fillers, SpansAtTheFrameCornersStayInsideIt) {
     constexpr int kWidth = 61, kHeight = 9;
-    std::mt19937 rng(77);
-    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    Scene s([&](int, int) { return any(0, 0xFFFF); }, [&](int, int) { return any(0, 0xFFFF); },
-            [&](int, int) { return any(-600, 600) & 0xFFFF; });
-    for (auto& b : s.shine) b = static_cast<uint8_t>(any(0, 255));
-    for (auto& b : s.trans) b = static_cast<uint8_t>(any(0, 255));
+    Random random(77);
+    auto any = [&](int lo, int hi) { return random.Any(lo, hi); };
+    const std::unique_ptr<Scene> scene = random.NewScene();
+    Scene& s = *scene;
     auto exact = std::make_unique<uint8_t[]>(kWidth * kHeight);
     struct Restore {
         Frame& f;
@@ -289,22 +301,17 @@ TEST_F(Fillers, SpansAtTheFrameCornersStayInsideIt) {
     ZELT_Chunky = exact.get();
     ZELT_ChunkyWidth = kWidth;
     ZELT_ChunkyHeight = kHeight;
-    const ZELT_Vertex corners[] = {Vertex(0, 0), Vertex(kWidth - 1, 0), Vertex(0, kHeight - 1),
-                                   Vertex(kWidth - 1, kHeight - 1)};
+    const int corners[4][2] = {
+        {0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}};
     for (const Member& m : kMembers) {
         for (int n = 0; n < 40; ++n) {
             SCOPED_TRACE(testing::Message() << m.name << " triangle " << n);
-            auto channels = [&](ZELT_Vertex v) {
-                v.EnvU = any(-300, 700);
-                v.EnvV = any(-300, 700);
-                v.TexU = any(-300, 700);
-                v.TexV = any(-300, 700);
-                return v;
-            };
             // Two corners of the frame and a third point anywhere on it.
             const int i = n % 4, j = (n / 4 + 1 + i) % 4;
-            s.Corners(channels(corners[i]), channels(corners[j]),
-                      channels(Vertex(any(0, kWidth - 1), any(0, kHeight - 1))));
+            const ZELT_Vertex a = random.Corner(corners[i][0], corners[i][1]);
+            const ZELT_Vertex b = random.Corner(corners[j][0], corners[j][1]);
+            const int x = any(0, kWidth - 1);
+            s.Corners(a, b, random.Corner(x, any(0, kHeight - 1)));
             for (int k = 0; k < kWidth * kHeight; ++k) exact[k] = static_cast<uint8_t>(any(0, 255));
             const std::vector<uint8_t> before(exact.get(), exact.get() + kWidth * kHeight);
             const std::vector<uint8_t> want = Reference(m, s, before, kWidth, kHeight);
