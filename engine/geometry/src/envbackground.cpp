@@ -257,8 +257,8 @@ void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, cons
                     if (bits == 0xFFFFu) continue;
                     m = bits;
                 }
-                const uint32_t i = FirstTexelIndex(p);
-                if (i == FirstTexelIndex(p + d15)) {
+                const uint32_t i = FirstTexelIndex(p), last = FirstTexelIndex(p + d15);
+                if (i == last) {
                     const uint64_t pens = PenAt(first, i) * kEveryByte;
                     StoreGroup(out + x, pens, m & 0xFFu);
                     StoreGroup(out + x + 8, pens, m >> 8);
@@ -270,7 +270,7 @@ void BackgroundRowUnder(uint8_t* out, uint32_t x0, uint32_t x1, uint64_t p, cons
                 else
                     Group(out + x, p, ramp, first, m & 0xFFu);
                 const uint32_t j = FirstTexelIndex(p + d8);
-                if (j == FirstTexelIndex(p + d15))
+                if (j == last)
                     StoreGroup(out + x + 8, PenAt(first, j) * kEveryByte, m >> 8);
                 else
                     Group(out + x + 8, p + d8, ramp, first, m >> 8);

@@ -298,10 +298,20 @@ struct FaceCover {
     int32_t top, bottom, left, right;
 };
 
+// Every pixel of a span, in the face's direction of travel.
+template <class Pixel>
+[[gnu::always_inline]] inline void RunWhole(uint8_t* line, int32_t x, int32_t n, SpanLanes c,
+                                            const Walk& w, Pixel& pixel) {
+    if (w.side < 0)
+        Run<1>(line, x, n, c, w.step, pixel);
+    else
+        Run<-1>(line, x, n, c, w.step, pixel);
+}
+
 // One span of the row at `line`: every pixel, or with a cover only those no nearer face drew.
 template <ColumnRule rule, class Pixel>
-[[gnu::always_inline]] inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w, Pixel& pixel,
-                     FaceCover* cover = nullptr) {
+[[gnu::always_inline]] inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w,
+                                            Pixel& pixel, FaceCover* cover = nullptr) {
     const int32_t l = Column(w.xl), s = Column(w.xs1);
     int32_t x, last, n;
     SpanLanes c = w.lanes;
@@ -323,10 +333,7 @@ template <ColumnRule rule, class Pixel>
         n = x - last + 1;
     }
     if (!cover) {
-        if (w.side < 0)
-            Run<1>(line, x, n, c, w.step, pixel);
-        else
-            Run<-1>(line, x, n, c, w.step, pixel);
+        RunWhole(line, x, n, c, w, pixel);
         return;
     }
     const intptr_t offset = static_cast<intptr_t>(w.y) * cover->stride;
@@ -346,10 +353,7 @@ template <ColumnRule rule, class Pixel>
         open = NoBitsSet(cover->done + offset, first, end);
     }
     if (open) {
-        if (w.side < 0)
-            Run<1>(line, x, n, c, w.step, pixel);
-        else
-            Run<-1>(line, x, n, c, w.step, pixel);
+        RunWhole(line, x, n, c, w, pixel);
     } else if (w.side < 0) {
         RunCovered<1>(line, cover->done + offset, x, n, c, w.step, pixel);
     } else {
