@@ -60,6 +60,7 @@ inline void AdvanceBy(Channels& c, const Channels& d, uint32_t n) {
 struct Steps {
     Channels d;
     Lanes s1, s2, s3, s4;
+    Lanes one1, one2, one3, one4; // d in every lane
 };
 
 // The channels of eight pixels of a span as lanes: lane k holds the channel k pixels on.
@@ -124,7 +125,8 @@ Walk LoadWalk() {
     const SpanLanes spread{ramp * Splat(d.c1), ramp * Splat(d.c2), ramp * Splat(d.c3),
                            ramp * Splat(d.c4)};
     const SpanLanes eight = SplatAll(Times(d, kLanes));
-    w.step = {d, eight.c1, eight.c2, eight.c3, eight.c4};
+    w.step = {d,           eight.c1,    eight.c2,    eight.c3,   eight.c4,
+              Splat(d.c1), Splat(d.c2), Splat(d.c3), Splat(d.c4)};
     w.lanes = SplatAll(w.row) + spread;
     w.rowLanes = SplatAll(w.rowStep);
     return w;
@@ -183,18 +185,56 @@ template <int dir, class Pixel>
     }
 }
 
+// The eight pixels of a group from p, the indices of the first in lane 0.
+template <int dir, class Pixel>
+[[gnu::always_inline]] inline void WholeGroup(uint8_t* p, const SpanLanes& c, Pixel& pixel) {
+    const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
+#pragma GCC unroll 8
+    for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+}
+
+// Fillers that may draw a pixel twice (marked by Overwrites): the pen of an opaque filler
+// depends on its channels alone, so a pixel drawn again keeps the pen it has. Their spans of
+// eight pixels or more have no tail: the first group is drawn, the span moves on by its odd
+// pixels (SkipOdd), and every later group is whole, the last one ending at the span's end. The
+// pixels the first group and the next share are drawn twice, which costs less than the
+// mispredicted jump into a tail of varying length that it saves.
+template <class Pixel>
+concept Overwriting = requires { Pixel::kOverwrites; };
+
+// Moves position, count and channels of a span of at least eight pixels on by n mod 8 pixels,
+// or by 8 when n is a multiple of eight; returns the pixels moved by.
+template <int dir>
+[[gnu::always_inline]] inline int32_t SkipOdd(uint8_t*& p, int32_t& n, SpanLanes& c,
+                                              const Steps& st) {
+    const int32_t odd = ((n - 1) & (kLanes - 1)) + 1;
+    const Lanes m = Splat(static_cast<uint32_t>(odd));
+    p += dir * odd;
+    n -= odd;
+    c.c1 += m * st.one1;
+    c.c2 += m * st.one2;
+    c.c3 += m * st.one3;
+    c.c4 += m * st.one4;
+    return odd;
+}
+
 // Writes n (at least 1) pixels from column x of `line` in direction dir (+1 or -1), the
 // channels of the first eight in `c` and moving by st. `pixel(dst, a, b)` writes one pen from
 // the index a of channels 1 and 2 and the index b of channels 3 and 4. A last group of fewer
-// than eight pixels uses the first lanes of one more group.
+// than eight pixels uses the first lanes of one more group (only spans shorter than eight
+// have one for an Overwriting filler).
 template <int dir, class Pixel>
 inline void Run(uint8_t* line, int32_t x, int32_t n, SpanLanes c, const Steps& st,
                 Pixel& pixel) {
     uint8_t* p = line + x;
+    if constexpr (Overwriting<Pixel>) {
+        if (n >= kLanes) {
+            WholeGroup<dir>(p, c, pixel);
+            SkipOdd<dir>(p, n, c, st);
+        }
+    }
     for (; n >= kLanes; n -= kLanes) {
-        const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
-#pragma GCC unroll 8
-        for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+        WholeGroup<dir>(p, c, pixel);
         p += dir * kLanes;
         c.c1 += st.s1;
         c.c2 += st.s2;
@@ -242,31 +282,57 @@ inline bool NoBitsSet(const uint8_t* row, int32_t first, int32_t last) {
     return any == 0;
 }
 
+// The pixels of a partly drawn group whose bits in `open` are set: bit j is the pixel j places
+// right of `left`, the group's leftmost pixel, which is lane j of a group drawn rightwards and
+// lane count - 1 - j of one drawn leftwards. The pixels are visited bit by bit (the bits follow
+// no pattern a branch predictor could learn pixel by pixel), their lanes read from memory.
+template <int dir, class Pixel>
+[[gnu::always_inline]] inline void OpenPixels(uint8_t* left, uint32_t open, int32_t count,
+                                              Lanes a, Lanes b, Pixel& pixel) {
+    uint16_t ai[kLanes], bi[kLanes];
+    std::memcpy(ai, &a, sizeof ai);
+    std::memcpy(bi, &b, sizeof bi);
+    for (; open != 0; open &= open - 1) {
+        const int32_t j = __builtin_ctz(open);
+        const int32_t k = dir > 0 ? j : count - 1 - j;
+        pixel(left + j, uint32_t{ai[k]}, uint32_t{bi[k]});
+    }
+}
+
+// The eight pixels of a group from p (column x) whose done bits are clear.
+template <int dir, class Pixel>
+[[gnu::always_inline]] inline void CoveredGroup(uint8_t* p, const uint8_t* done, int32_t x,
+                                                const SpanLanes& c, Pixel& pixel) {
+    // Bit j is the pixel j places on in memory order: rightwards pixel j, leftwards 7 - j.
+    const uint32_t drawn = CoverBits(done, dir > 0 ? x : x - (kLanes - 1));
+    if (drawn == 0xFFu) return;
+    const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
+    if (drawn == 0) {
+#pragma GCC unroll 8
+        for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+    } else {
+        OpenPixels<dir>(dir > 0 ? p : p - (kLanes - 1), ~drawn & 0xFFu, kLanes, a, b, pixel);
+    }
+}
+
 // Run for a face drawn front to back: only pixels whose done bit is clear are written. Groups
 // that nearer faces have drawn whole are passed over with their channels stepped; groups
 // nothing has drawn are written as Run writes them. The bits of the pixels written are set by
-// the caller once the span is drawn, so the span reads no word it has written.
+// the caller once the span is drawn, so the span reads no word it has written (a pixel drawn
+// twice, see Overwriting, is judged by the same bit both times).
 template <int dir, class Pixel>
 [[gnu::always_inline]] inline void RunCovered(uint8_t* line, const uint8_t* done, int32_t x,
                                               int32_t n, SpanLanes c, const Steps& st,
                                               Pixel& pixel) {
     uint8_t* p = line + x;
-    for (; n >= kLanes; n -= kLanes) {
-        // Bit j is the pixel j places on in memory order: rightwards pixel j, leftwards 7 - j.
-        const uint32_t drawn = CoverBits(done, dir > 0 ? x : x - (kLanes - 1));
-        if (drawn != 0xFFu) {
-            const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
-            if (drawn == 0) {
-#pragma GCC unroll 8
-                for (int k = 0; k < kLanes; ++k)
-                    pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
-            } else {
-#pragma GCC unroll 8
-                for (int k = 0; k < kLanes; ++k)
-                    if (!((drawn >> (dir > 0 ? k : kLanes - 1 - k)) & 1))
-                        pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
-            }
+    if constexpr (Overwriting<Pixel>) {
+        if (n >= kLanes) {
+            CoveredGroup<dir>(p, done, x, c, pixel);
+            x += dir * SkipOdd<dir>(p, n, c, st);
         }
+    }
+    for (; n >= kLanes; n -= kLanes) {
+        CoveredGroup<dir>(p, done, x, c, pixel);
         p += dir * kLanes;
         x += dir * kLanes;
         c.c1 += st.s1;
@@ -281,9 +347,7 @@ template <int dir, class Pixel>
     if (drawn == (1u << n) - 1) return;
     const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
     if (drawn != 0) {
-        for (int k = 0; k < n; ++k)
-            if (!((drawn >> (dir > 0 ? k : n - 1 - k)) & 1))
-                pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+        OpenPixels<dir>(dir > 0 ? p : p - (n - 1), ~drawn & ((1u << n) - 1), n, a, b, pixel);
         return;
     }
     Tail<dir>(p, n, a, b, pixel);
@@ -429,8 +493,15 @@ template <bool openBottom, ColumnRule rule, class Pixel> void FillCovered(Pixel 
     state.left = cover.left;
     state.right = cover.right;
 }
+// An opaque filler's pixel, marked as one that may be drawn twice (Overwriting). Fillers that
+// read the pixel they write (the transparent ones) must not be marked.
+template <class Pixel> struct Overwrites {
+    static constexpr bool kOverwrites = true;
+    Pixel pixel;
+    [[gnu::always_inline]] void operator()(uint8_t* p, uint32_t a, uint32_t b) { pixel(p, a, b); }
+};
 template <class Pixel> void FillOpaque(Pixel pixel) {
-    FillCovered<false, kBothEnds>(pixel);
+    FillCovered<false, kBothEnds>(Overwrites<Pixel>{pixel});
 }
 
 // Maps and tables are checked before a filler reads them: a render type whose data is missing
