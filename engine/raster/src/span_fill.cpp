@@ -676,9 +676,10 @@ void RenderTextureEnvironmentBumpFace(const ZELT_Face* face) {
         return;
     // The bump entry at the texel shifts the environment index by whole rows and columns (one
     // 16-bit addition: a negative column step borrows from the row). Adding to the flipped
-    // index flips the sum the same way.
+    // index flips the sum the same way. Its pixel costs three look-ups after the bump's, more
+    // than a tail's jump costs, so its spans keep their tails (not Overwrites).
     WithReaders(env, tex, [bump, shine](auto e, auto t) {
-        FillOpaque([e, t, bump, shine](uint8_t* p, uint32_t a, uint32_t b) {
+        FillCovered<false, kBothEnds>([e, t, bump, shine](uint8_t* p, uint32_t a, uint32_t b) {
             const uint32_t k = (bump[b] + a) & 0xFFFFu;
             *p = shine[(e.Hi(k) << 8) | t.Lo(b)];
         });
