@@ -131,7 +131,9 @@ RepeatedRun PlayBackToBack(const std::string& show, int (*entry)(int, char**), b
     int wstatus = 0;
     const auto begun = std::chrono::steady_clock::now();
     while (waitpid(pid, &wstatus, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() - begun > std::chrono::minutes(10)) kill(pid, SIGKILL);
+        // A child that plays on past 14 minutes is taken to hang (five shows took 9.5 minutes
+        // on a two-core machine; ctest's own limit in scripts/test is 15).
+        if (std::chrono::steady_clock::now() - begun > std::chrono::minutes(14)) kill(pid, SIGKILL);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     run.exited = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
