@@ -185,12 +185,18 @@ template <int dir, class Pixel>
     }
 }
 
-// The eight pixels of a group from p, the indices of the first in lane 0.
+// The eight pixels of a group from p, with the indices of its group.
 template <int dir, class Pixel>
-[[gnu::always_inline]] inline void WholeGroup(uint8_t* p, const SpanLanes& c, Pixel& pixel) {
-    const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
+[[gnu::always_inline]] inline void WholeGroup(uint8_t* p, Lanes a, Lanes b, Pixel& pixel) {
 #pragma GCC unroll 8
     for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
+}
+
+// The channels of a span's group n pixels on (n as a 16-bit number: only the low 16 bits of a
+// channel reach an index).
+inline SpanLanes Ahead(const SpanLanes& c, const Steps& st, uint32_t n) {
+    const Lanes m = Splat(n);
+    return {c.c1 + m * st.one1, c.c2 + m * st.one2, c.c3 + m * st.one3, c.c4 + m * st.one4};
 }
 
 // Fillers that may draw a pixel twice (marked by Overwrites): the pen of an opaque filler
@@ -208,13 +214,9 @@ template <int dir>
 [[gnu::always_inline]] inline int32_t SkipOdd(uint8_t*& p, int32_t& n, SpanLanes& c,
                                               const Steps& st) {
     const int32_t odd = ((n - 1) & (kLanes - 1)) + 1;
-    const Lanes m = Splat(static_cast<uint32_t>(odd));
     p += dir * odd;
     n -= odd;
-    c.c1 += m * st.one1;
-    c.c2 += m * st.one2;
-    c.c3 += m * st.one3;
-    c.c4 += m * st.one4;
+    c = Ahead(c, st, static_cast<uint32_t>(odd));
     return odd;
 }
 
@@ -229,12 +231,12 @@ inline void Run(uint8_t* line, int32_t x, int32_t n, SpanLanes c, const Steps& s
     uint8_t* p = line + x;
     if constexpr (Overwriting<Pixel>) {
         if (n >= kLanes) {
-            WholeGroup<dir>(p, c, pixel);
+            WholeGroup<dir>(p, LaneIndex(c.c1, c.c2), LaneIndex(c.c3, c.c4), pixel);
             SkipOdd<dir>(p, n, c, st);
         }
     }
     for (; n >= kLanes; n -= kLanes) {
-        WholeGroup<dir>(p, c, pixel);
+        WholeGroup<dir>(p, LaneIndex(c.c1, c.c2), LaneIndex(c.c3, c.c4), pixel);
         p += dir * kLanes;
         c.c1 += st.s1;
         c.c2 += st.s2;
@@ -307,12 +309,10 @@ template <int dir, class Pixel>
     const uint32_t drawn = CoverBits(done, dir > 0 ? x : x - (kLanes - 1));
     if (drawn == 0xFFu) return;
     const Lanes a = LaneIndex(c.c1, c.c2), b = LaneIndex(c.c3, c.c4);
-    if (drawn == 0) {
-#pragma GCC unroll 8
-        for (int k = 0; k < kLanes; ++k) pixel(p + dir * k, uint32_t{a[k]}, uint32_t{b[k]});
-    } else {
+    if (drawn == 0)
+        WholeGroup<dir>(p, a, b, pixel);
+    else
         OpenPixels<dir>(dir > 0 ? p : p - (kLanes - 1), ~drawn & 0xFFu, kLanes, a, b, pixel);
-    }
 }
 
 // Run for a face drawn front to back: only pixels whose done bit is clear are written. Groups
@@ -390,7 +390,7 @@ template <ColumnRule rule, class Pixel>
         last = std::max(s - rule.leftTrim, 0);
         if (x > width - 1) {
             // Skip the columns right of the frame.
-            c = c + SplatAll(Times(w.step.d, static_cast<uint32_t>(x - (width - 1))));
+            c = Ahead(c, w.step, static_cast<uint32_t>(x - (width - 1)));
             x = width - 1;
         }
         if (x < last) return;
