@@ -375,7 +375,11 @@ template <class Pixel>
 // One span of the row at `line`: every pixel, or with a cover only those no nearer face drew.
 template <ColumnRule rule, class Pixel>
 [[gnu::always_inline]] inline void DrawSpan(uint8_t* line, int32_t width, const Walk& w,
-                                            Pixel& pixel, FaceCover* cover = nullptr) {
+                                            const Pixel& filler, FaceCover* cover = nullptr) {
+    // The filler's own copy for this span: its maps and tables are then held in registers, as
+    // nothing outside can reach them, instead of read again after every pixel written (a byte
+    // stored may alias anything the caller's filler holds, where the walk is not inlined).
+    Pixel pixel = filler;
     const int32_t l = Column(w.xl), s = Column(w.xs1);
     int32_t x, last, n;
     SpanLanes c = w.lanes;
