@@ -410,12 +410,15 @@ template <ColumnRule rule, class Pixel>
     // into at all (most spans: the nearest faces draw first) is drawn without reading its
     // bits group by group.
     bool open;
+    // Spans of at most 57 pixels: their bits, in the eight bytes from the one holding the
+    // first (a row's plane has eight bytes to spare past its last bit).
+    uint64_t bits = 0;
     if (n <= 57) {
-        const uint64_t all = (uint64_t{1} << n) - 1;
+        bits = ((uint64_t{1} << n) - 1) << (first & 7);
         uint64_t v;
         std::memcpy(&v, cover->done + offset + (first >> 3), sizeof v);
-        const uint64_t drawn = (v >> (first & 7)) & all;
-        if (drawn == all) return;
+        const uint64_t drawn = v & bits;
+        if (drawn == bits) return;
         open = drawn == 0;
     } else {
         open = NoBitsSet(cover->done + offset, first, end);
@@ -428,7 +431,15 @@ template <ColumnRule rule, class Pixel>
         RunCovered<-1>(line, cover->done + offset, x, n, c, w.step, pixel);
     }
     if (!cover->mark) return;
-    SetCoverBits(cover->mark + offset, first, end);
+    if (bits != 0) {
+        uint8_t* at = cover->mark + offset + (first >> 3);
+        uint64_t v;
+        std::memcpy(&v, at, sizeof v);
+        v |= bits;
+        std::memcpy(at, &v, sizeof v);
+    } else {
+        SetCoverBits(cover->mark + offset, first, end);
+    }
     if (cover->pending) {
         const auto y = static_cast<int32_t>(w.y);
         cover->top = std::min(cover->top, y);
