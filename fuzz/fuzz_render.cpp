@@ -59,14 +59,14 @@ void DrawAt(ZELT_Scene* scene, ZELT_XView* view, uint32_t t, uint32_t mode) {
     static std::vector<uint8_t> before, plain;
     // Both start from the same frame (background modes that keep the last frame show it).
     before.assign(view->ChunkyBuffer, view->ChunkyBuffer + pixels);
-    ZELT_SetFrontToBack(0);
+    ZELT_SetFrontToBack(ZELT_FTB_NEVER);
     ZELT_SetSceneFrame(scene, t);
     ZELT_TransformScene(scene, scene->Camera, view);
     ZELT_ClearXView(scene, view);
     ZELT_RenderScene(scene, scene->Camera, view, mode);
     plain.assign(view->ChunkyBuffer, view->ChunkyBuffer + pixels);
     std::memcpy(view->ChunkyBuffer, before.data(), pixels);
-    ZELT_SetFrontToBack(1);
+    ZELT_SetFrontToBack(ZELT_FTB_ALWAYS);
     ZELT_SetSceneFrame(scene, t);
     ZELT_TransformScene(scene, scene->Camera, view);
     ZELT_ClearAndRenderScene(scene, scene->Camera, view, mode);

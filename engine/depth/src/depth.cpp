@@ -44,6 +44,7 @@ void ZELT_FreeDeepBuffer(ZELT_Scene* scene) {
     scene->DeepCapacity = 0;
     scene->FlareCapacity = 0;
     scene->DeepCount = 0;
+    scene->DeepArea = 0;
 }
 
 int32_t ZELT_AllocDeepBuffer(ZELT_Scene* scene) {
@@ -79,6 +80,7 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
     ZELT_DeepEntry* out = scene->DeepBuffer;
     const int32_t cap = out ? scene->DeepCapacity : 0;
     int32_t n = 0;
+    int64_t area = 0;
     for (ZELT_Entity* e = scene->FirstEntity; e && n < cap; e = e->Next) {
         if (!(e->EntityFlags & ZELT_EF_ACTIVE)) continue;
         if (IsObject(e)) {
@@ -90,7 +92,8 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
                 const ZELT_Vertex* c1 = face->Corner[1];
                 const ZELT_Vertex* c2 = face->Corner[2];
                 const uint8_t o0 = c0->Outcode, o1 = c1->Outcode, o2 = c2->Outcode;
-                if (o0 | o1 | o2) {
+                const bool inView = (o0 | o1 | o2) == 0;
+                if (!inView) {
                     if (o0 & o1 & o2) continue; // wholly beyond one edge or plane
                     face->FaceFlags |= ZELT_FF_CLIP;
                 } else {
@@ -107,7 +110,7 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
                 }
                 face->DepthKey = static_cast<int32_t>(key);
 
-                if (!(rf & ZELT_RF_TWOSIDED)) {
+                if (!(rf & ZELT_RF_TWOSIDED) || inView) {
                     // Clockwise on the screen (x right, y down) is a back face; zero area stays.
                     const uint32_t x0 = static_cast<uint32_t>(c0->ScreenX);
                     const uint32_t y0 = static_cast<uint32_t>(c0->ScreenY);
@@ -117,7 +120,9 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
                     const uint32_t y2 = static_cast<uint32_t>(c2->ScreenY);
                     const int32_t lhs = static_cast<int32_t>((x2 - x1) * (y0 - y1));
                     const int32_t rhs = static_cast<int32_t>((x0 - x1) * (y2 - y1));
-                    if (lhs > rhs) continue;
+                    if (lhs > rhs && !(rf & ZELT_RF_TWOSIDED)) continue;
+                    // Corners in view lie within the frame, where the products do not wrap.
+                    if (inView) area += lhs > rhs ? int64_t{lhs} - rhs : int64_t{rhs} - lhs;
                 }
                 const int16_t sortKey =
                     (rf & ZELT_RF_FARTHEST) ? int16_t{0x7FFF} : Key16(static_cast<int32_t>(key));
@@ -131,5 +136,6 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
         }
     }
     scene->DeepCount = n;
+    scene->DeepArea = area;
     return n;
 }

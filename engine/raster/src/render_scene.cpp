@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint8_t kMarker = 0xFF;
 
-int32_t gFrontToBack = 1; // ZELT_SetFrontToBack
+int32_t gFrontToBack = ZELT_FTB_AUTO; // ZELT_SetFrontToBack
 
 // The frame pixel at (x, y), or null outside the frame. Flare positions come from the vertex and
 // light passes, which mark everything off screen, but stale or hand-made positions must not
@@ -655,11 +655,22 @@ void RenderBanded(ZELT_Scene* scene, const Scratch& scratch, int32_t faces, int3
 
 } // namespace
 
-void ZELT_SetFrontToBack(int32_t on) {
-    gFrontToBack = on != 0;
+void ZELT_SetFrontToBack(int32_t mode) {
+    gFrontToBack = mode == ZELT_FTB_NEVER || mode == ZELT_FTB_ALWAYS ? mode : ZELT_FTB_AUTO;
 }
 
 namespace {
+
+// Whether this frame draws its front part nearest first (ZELT_SetFrontToBack). Measured on the
+// generated shows at 1920 x 1200: where their faces cover the frame 0.3 to 1.15 times over,
+// drawing nearest first took 3 to 30 % longer (the cover tests, the clear and background drawn
+// under the cover bits, cost more than the few pixels saved); at 1.3 it was 10 % faster, and
+// at three times over (the benchmark frame) it is much faster.
+bool NearestFirst(const ZELT_Scene* scene) {
+    if (gFrontToBack != ZELT_FTB_AUTO) return gFrontToBack == ZELT_FTB_ALWAYS;
+    const int64_t pixels = int64_t{ZELT_ChunkyWidth} * ZELT_ChunkyHeight;
+    return scene->DeepArea >= pixels * 5 / 2; // twice the area: 1.25 times the frame
+}
 
 // The frame, cleared first by ZELT_ClearXView or (clear) with the entries.
 void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
@@ -686,7 +697,7 @@ void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
     // Where the front part begins is found by the workers of a banded frame (with the rows each
     // entry reaches), here for one drawn by this thread.
     const int32_t front = banded ? 0 : FrontStart(scene->DeepBuffer, faces);
-    const bool covered = gFrontToBack && ZELT_Chunky && !InBand() && scene->DeepOrder &&
+    const bool covered = NearestFirst(scene) && ZELT_Chunky && !InBand() && scene->DeepOrder &&
                          front < faces - 1 && ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
     const int32_t stride = covered ? CoverStride(ZELT_ChunkyWidth) : 0;
     Scratch scratch{};

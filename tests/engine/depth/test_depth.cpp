@@ -251,6 +251,35 @@ TEST(DeepBuffer, CullingKeysAndLights) {
     ZELT_FreeDeepBuffer(&scene);
 }
 
+// DeepArea sums twice the screen area of the faces entered whose corners are all in view: a
+// face with a clip code counts nothing, a culled one nothing, a two-sided one facing away its
+// area all the same.
+TEST(DeepBuffer, AreaOfTheFacesInView) {
+    const auto twice = [](const std::array<Corner, 3>& t) {
+        const int64_t cross = int64_t{t[1].x - t[0].x} * (t[2].y - t[0].y) -
+                              int64_t{t[2].x - t[0].x} * (t[1].y - t[0].y);
+        return cross < 0 ? -cross : cross;
+    };
+    const std::array<Corner, 3> big = Front(100);
+    const std::array<Corner, 3> small{Corner{300, 200, 90, 0}, Corner{300, 207, 90, 0},
+                                      Corner{313, 201, 90, 0}};
+    const std::array<Corner, 3> away{big[0], big[2], big[1]};
+    Object one({big, small, away, Front(100, 0, ZELT_OC_RIGHT, 0)});
+    Object two({away}, ZELT_RF_TWOSIDED);
+    ZELT_Scene scene{};
+    Link(&scene, {&one.entity, &two.entity});
+    ASSERT_EQ(ZELT_AllocDeepBuffer(&scene), 1);
+    EXPECT_EQ(ZELT_UpdateDeepBuffer(&scene), 4); // the one-sided face facing away is culled
+    EXPECT_EQ(scene.DeepArea, twice(big) + twice(small) + twice(away));
+    EXPECT_EQ(twice(big), 40 * 40);
+    // Every update starts again; freeing the buffers clears it.
+    Link(&scene, {&two.entity});
+    EXPECT_EQ(ZELT_UpdateDeepBuffer(&scene), 1);
+    EXPECT_EQ(scene.DeepArea, twice(away));
+    ZELT_FreeDeepBuffer(&scene);
+    EXPECT_EQ(scene.DeepArea, 0);
+}
+
 TEST(DeepBuffer, KeysBeyondSixteenBitsAreHeldNotWrapped) {
     // Face keys are (z0 + z1 + z2) >> 2 and light keys (3 * depth) >> 2. Every key inside
     // -32768 .. 32766 is kept; beyond it the key is held at the end of the range, where

@@ -309,9 +309,41 @@ TEST_F(FrameTest, FrontPartDrawnFirstKeepsTheMarkerProtocol) {
             }
         }
     }
-    ZELT_SetFrontToBack(1);
+    ZELT_SetFrontToBack(ZELT_FTB_AUTO);
     ZELT_FreeVec(scene.BandScratch);
     scene.BandScratch = nullptr;
+}
+
+// By default a frame is drawn nearest first only where the deep buffer's faces cover it 1.25
+// times over or more; the cover planes, which only that way needs, show which way was taken.
+TEST_F(FrameTest, NearestFirstIsChosenByHowOftenTheFacesCoverTheFrame) {
+    Triangle a(&object, Vertex(10, 2), Vertex(10, 40), Vertex(60, 40));
+    Triangle b(&object, Vertex(20, 0), Vertex(63, 0), Vertex(63, 30));
+    int64_t order = 0;
+    scene.DeepOrder = &order; // the frame is drawn as for a buffer the renderer made
+    const int32_t workers = ZELT_RenderWorkers();
+    ZELT_SetRenderWorkers(1); // banded frames make the block whichever way they draw
+    const int64_t pixels = 64 * 48, atThreshold = pixels * 5 / 2; // twice the area
+    struct Case {
+        int32_t mode;
+        int64_t twiceArea;
+        bool nearestFirst;
+    };
+    for (const Case& c : {Case{ZELT_FTB_AUTO, 0, false}, Case{ZELT_FTB_AUTO, atThreshold - 1, false},
+                          Case{ZELT_FTB_AUTO, atThreshold, true},
+                          Case{ZELT_FTB_AUTO, INT64_MAX, true}, Case{ZELT_FTB_ALWAYS, 0, true},
+                          Case{ZELT_FTB_NEVER, INT64_MAX, false}, Case{7, atThreshold, true}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", area " << c.twiceArea);
+        ZELT_SetFrontToBack(c.mode);
+        scene.DeepArea = c.twiceArea;
+        frame.Fill(kBack);
+        Draw({a.Entry(), b.Entry()});
+        EXPECT_EQ(scene.BandScratch != nullptr, c.nearestFirst);
+        ZELT_FreeVec(scene.BandScratch);
+        scene.BandScratch = nullptr;
+    }
+    ZELT_SetFrontToBack(ZELT_FTB_AUTO);
+    ZELT_SetRenderWorkers(workers);
 }
 
 TEST(MapRect, BlitsThroughTheTable) {

@@ -22,7 +22,8 @@ void ZELT_FreeDeepBuffer(ZELT_Scene* scene);
 // unless the object is two-sided, and lights off screen are left out. Every face that passes
 // the rejection gets its 32-bit DepthKey; its entry's 16-bit Key is that key held to
 // -32768 .. 0x7FFE (0x7FFF belongs to the always-farthest faces). Only active entities take part. Entries beyond
-// DeepCapacity are dropped. Sets and returns DeepCount (0 for a null scene or buffer).
+// DeepCapacity are dropped. Sets and returns DeepCount (0 for a null scene or buffer), and sets
+// DeepArea.
 int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene);
 
 // Sorts the first DeepCount entries of the deep buffer by Key, largest first, with a Shell sort

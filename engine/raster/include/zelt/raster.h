@@ -44,10 +44,18 @@ void ZELT_RenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view, 
 void ZELT_ClearAndRenderScene(ZELT_Scene* scene, ZELT_Entity* camera, ZELT_XView* view,
                               uint32_t mode);
 
-// 1 (the default): opaque faces at the front are drawn nearest first, as above; 0: every face
-// back to front. The frames are the same either way; 0 is for checking that they are, and for
-// measuring. Set between frames.
-void ZELT_SetFrontToBack(int32_t on);
+// Which frames draw the opaque faces at the front nearest first, as above; the others draw
+// every face back to front. The frames are the same either way. Drawing nearest first saves the
+// pixels nearer faces cover and costs a test of the cover bits for every span, so it pays only
+// where the faces overlap: by default (ZELT_FTB_AUTO) a frame is drawn so when the deep
+// buffer's faces in view cover it at least 1.25 times over (ZELT_Scene::DeepArea), and a
+// deep buffer that ZELT_UpdateDeepBuffer did not fill is drawn back to front. ZELT_FTB_NEVER and
+// ZELT_FTB_ALWAYS are for checking that the frames agree, and for measuring. Set between frames;
+// other values count as ZELT_FTB_AUTO.
+constexpr int32_t ZELT_FTB_NEVER = 0;
+constexpr int32_t ZELT_FTB_ALWAYS = 1;
+constexpr int32_t ZELT_FTB_AUTO = 2;
+void ZELT_SetFrontToBack(int32_t mode);
 
 // Draws one face by its owner's render type, through the clipper when FaceFlags has ZELT_FF_CLIP.
 // Copies the face's CornerUV into its corners' TexU/TexV for textured types. A face without an

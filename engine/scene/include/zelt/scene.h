@@ -193,6 +193,9 @@ struct ZELT_Scene {
     uint32_t SceneFlags;
     int64_t* DeepOrder; // the sort's scratch in DeepBuffer's block, after the entries, or null
     void* BandScratch;  // owned: the banded renderer's flare lists, released with the deep buffer
+    // Twice the screen area, in pixels, of the faces ZELT_UpdateDeepBuffer put in the deep
+    // buffer that lie wholly in the view (no clip code): how often the faces cover the frame.
+    int64_t DeepArea;
 };
 
 // Pens nearest to pure red and to white in the palette of the last scene loaded.

@@ -42,11 +42,11 @@ void ExpectBandsAgree(const std::string& scene, const std::string& palette,
         for (double part : {0.3, 0.8}) {
             const auto ticks = static_cast<uint32_t>(vs->endTicks * part);
             ZELT_SetRenderWorkers(1);
-            ZELT_SetFrontToBack(0);
+            ZELT_SetFrontToBack(ZELT_FTB_NEVER);
             const zview::Frame one = ctx.Render(*vs, ticks);
             for (const Way& way : kWays) {
                 ZELT_SetRenderWorkers(way.workers);
-                ZELT_SetFrontToBack(way.frontToBack);
+                ZELT_SetFrontToBack(way.frontToBack ? ZELT_FTB_ALWAYS : ZELT_FTB_NEVER);
                 const zview::Frame other = ctx.Render(*vs, ticks);
                 ASSERT_EQ(other.pens.size(), one.pens.size());
                 size_t first = 0;
@@ -59,7 +59,7 @@ void ExpectBandsAgree(const std::string& scene, const std::string& palette,
         }
     }
     ZELT_SetRenderWorkers(1);
-    ZELT_SetFrontToBack(1);
+    ZELT_SetFrontToBack(ZELT_FTB_AUTO);
 }
 
 } // namespace
