@@ -86,6 +86,7 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
         if (IsObject(e)) {
             if (!e->Faces) continue;
             const uint32_t rf = e->RenderFlags;
+            const bool twoSided = rf & ZELT_RF_TWOSIDED;
             for (uint32_t f = 0; f < e->FaceCount && n < cap; ++f) {
                 ZELT_Face* face = &e->Faces[f];
                 const ZELT_Vertex* c0 = face->Corner[0];
@@ -110,7 +111,9 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
                 }
                 face->DepthKey = static_cast<int32_t>(key);
 
-                if (!(rf & ZELT_RF_TWOSIDED) || inView) {
+                // The cross product of two edges: the culling test, and the area of a face in
+                // view.
+                if (!twoSided || inView) {
                     // Clockwise on the screen (x right, y down) is a back face; zero area stays.
                     const uint32_t x0 = static_cast<uint32_t>(c0->ScreenX);
                     const uint32_t y0 = static_cast<uint32_t>(c0->ScreenY);
@@ -120,7 +123,7 @@ int32_t ZELT_UpdateDeepBuffer(ZELT_Scene* scene) {
                     const uint32_t y2 = static_cast<uint32_t>(c2->ScreenY);
                     const int32_t lhs = static_cast<int32_t>((x2 - x1) * (y0 - y1));
                     const int32_t rhs = static_cast<int32_t>((x0 - x1) * (y2 - y1));
-                    if (lhs > rhs && !(rf & ZELT_RF_TWOSIDED)) continue;
+                    if (lhs > rhs && !twoSided) continue;
                     // Corners in view lie within the frame, where the products do not wrap.
                     if (inView) area += lhs > rhs ? int64_t{lhs} - rhs : int64_t{rhs} - lhs;
                 }

@@ -695,10 +695,12 @@ void RenderScene(ZELT_Scene* scene, ZELT_XView* clear, uint32_t mode) {
     const int32_t bands = banded ? BandCount(n, capacity, ZELT_ChunkyHeight) : 1;
     // Front to back needs the cover bytes, kept with buffers that ZELT_AllocDeepBuffer made.
     // Where the front part begins is found by the workers of a banded frame (with the rows each
-    // entry reaches), here for one drawn by this thread.
-    const int32_t front = banded ? 0 : FrontStart(scene->DeepBuffer, faces);
-    const bool covered = NearestFirst(scene) && ZELT_Chunky && !InBand() && scene->DeepOrder &&
-                         front < faces - 1 && ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
+    // entry reaches), here for one drawn by this thread, and only when it will be drawn first
+    // (the search reads the faces nearest first up to the first that keeps its place).
+    const bool nearestFirst = NearestFirst(scene) && ZELT_Chunky && !InBand() &&
+                              scene->DeepOrder && ZELT_ChunkyWidth > 0 && ZELT_ChunkyHeight > 0;
+    const int32_t front = banded ? 0 : nearestFirst ? FrontStart(scene->DeepBuffer, faces) : faces;
+    const bool covered = nearestFirst && front < faces - 1;
     const int32_t stride = covered ? CoverStride(ZELT_ChunkyWidth) : 0;
     Scratch scratch{};
     const bool scratched =
